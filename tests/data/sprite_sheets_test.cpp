@@ -1,0 +1,105 @@
+// The generated sprite sheets, side panel and icon, read with the game's own loaders.
+#include "graphics/MyImage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TSheet {
+    const char* name;
+    std::int32_t frames;  // 0: square frames, as the stage sets are loaded
+    bool solidCentre;     // ships, enemies and bullets: collisions test centres
+};
+
+const TSheet Sheets[] = {
+    {"mine", 12, true},     {"minedark", 12, true}, {"shot", 1, true},     {"eshot", 1, true},
+    {"bom01", 10, false},   {"bom02", 10, false},   {"bom01b", 10, false}, {"bom02b", 10, false},
+    {"teki01", 0, true},    {"teki01t", 0, true},   {"teki02", 0, true},   {"teki02r", 0, true},
+    {"teki03", 0, true},    {"teki03r", 0, true},   {"teki04", 0, true},   {"teki04r", 0, true},
+    {"teki06", 0, true},    {"teki06g", 0, true},   {"teki06r", 0, true},  {"blood", 0, true},
+    {"shadow", 0, true},    {"meteo1", 0, true},    {"meteo2", 0, true},   {"meteo3", 0, true},
+    {"meteo4", 0, true},    {"meteo5", 0, true},    {"my2", 0, true},      {"e0", 0, true},
+    {"e15", 0, true},       {"e16", 0, true},       {"e19", 0, true},      {"e7", 0, true},
+};
+
+std::string SheetPath(const std::string& name) { return "dat/" + name + ".bmp"; }
+
+struct TFrameReport {
+    std::int32_t opaque = 0;
+    bool centreOpaque = false;
+};
+
+TFrameReport InspectFrame(const TBitmap& sheet, std::int32_t left, std::int32_t width)
+{
+    const TPixel key = sheet.Row(0)[left];
+    TFrameReport report;
+    for (std::int32_t y = 0; y < sheet.Height(); ++y)
+        for (std::int32_t x = left; x < left + width; ++x) report.opaque += !(sheet.Row(y)[x] == key);
+    report.centreOpaque = !(sheet.Row(sheet.Height() / 2)[left + width / 2] == key);
+    return report;
+}
+
+TEST(SpriteSheets, EveryFrameHasAFigureAndSolidOnesAreOpaqueAtTheCentre)
+{
+    for (const TSheet& s : Sheets) {
+        SCOPED_TRACE(s.name);
+        TBitmap sheet;
+        ASSERT_NO_THROW(LoadPicture(SheetPath(s.name), sheet));
+        std::int32_t frames = s.frames;
+        if (frames == 0) {
+            ASSERT_EQ(sheet.Width() % sheet.Height(), 0) << "square frames";
+            frames = sheet.Width() / sheet.Height();
+        } else {
+            ASSERT_EQ(sheet.Width() % frames, 0);
+        }
+        ASSERT_GE(frames, 1);
+        ASSERT_LE(frames, 16);
+        const std::int32_t width = sheet.Width() / frames;
+        for (std::int32_t f = 0; f < frames; ++f) {
+            const TFrameReport r = InspectFrame(sheet, f * width, width);
+            EXPECT_GT(r.opaque, 0) << "frame " << f;
+            if (s.solidCentre) {
+                EXPECT_TRUE(r.centreOpaque) << "frame " << f;
+            }
+        }
+    }
+}
+
+TEST(SpriteSheets, SizesServeThePlay)
+{
+    struct TSize {
+        const char* name;
+        std::int32_t scale, minSide, maxSide;
+    };
+    const TSize sizes[] = {
+        {"mine", 1, 28, 36},       // the panel spaces its ship icons 32 pixels apart
+        {"eshot", 1, 3, 12},       // small
+        {"teki01", 3, 24, 256},    // bosses at ×2 and ×3 still fit the playfield
+        {"teki01t", 3, 24, 256},  {"teki03", 2, 24, 256}, {"teki04", 3, 24, 256},
+        {"teki06", 2, 24, 256},   {"teki06r", 2, 24, 256}, {"teki06g", 2, 24, 256},
+        {"blood", 1, 64, 160},     // bosses at scale 1 are large
+        {"shadow", 1, 64, 160},   {"e19", 1, 64, 160},
+    };
+    for (const TSize& s : sizes) {
+        TBitmap sheet;
+        LoadPicture(SheetPath(s.name), sheet);
+        const std::int32_t side = sheet.Height() * s.scale;
+        EXPECT_GE(side, s.minSide) << s.name;
+        EXPECT_LE(side, s.maxSide) << s.name;
+    }
+}
+
+TEST(SpriteSheets, SidePanelAndIconHaveTheirSizes)
+{
+    TBitmap panel, icon;
+    LoadPicture("dat/sideback.bmp", panel);
+    EXPECT_EQ(panel.Width(), 160);
+    EXPECT_EQ(panel.Height(), 416);
+    LoadPicture("dat/icon.bmp", icon);
+    EXPECT_EQ(icon.Width(), 32);
+    EXPECT_EQ(icon.Height(), 32);
+}
+
+}  // namespace
