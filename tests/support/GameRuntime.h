@@ -1,0 +1,36 @@
+// The game's runtime started the way the game starts it, through the main
+// form's own start-up, but headless (fake clock, silent audio, scripted
+// message boxes) and in a temporary folder whose dat/ holds the small fixture
+// sheets: the game reads its assets relative to its current folder, and this
+// is the seam rule tests start it through.
+#pragma once
+
+#include "FixtureSheets.h"
+#include "TempFolder.h"
+#include "game/UnitForm.h"
+#include "platform/Clock.h"
+
+#include <cstdint>
+#include <memory>
+
+class TGameRuntime {
+public:
+    explicit TGameRuntime(std::uint64_t seed = 1);
+    ~TGameRuntime();
+    TGameRuntime(const TGameRuntime&) = delete;
+    TGameRuntime& operator=(const TGameRuntime&) = delete;
+
+    const TTempFolder& Folder() const { return folder_; }
+    TFormMain& Form() { return *form_; }
+    Platform::TFakeClock clock{100000};
+
+    // What a stage start leaves for the characters: every one of them free,
+    // the store's stage entries free, the player entered and come to rest,
+    // and the stage clock at 0.
+    void PrepareStage();
+
+private:
+    TTempFolder folder_;
+    std::unique_ptr<TInFolder> inFolder_;
+    std::unique_ptr<TFormMain> form_;
+};
