@@ -7,7 +7,8 @@
 #include "chara/UnitPools.h"
 #include "chara/UnitTBomb.h"
 #include "chara/UnitTShot.h"
-#include "game/UnitForm.h"
+#include "game/GameProgram.h"
+#include "game/GameScene.h"
 #include "game/UnitFrame.h"
 #include "platform/Application.h"
 #include "platform/Audio.h"
@@ -37,22 +38,12 @@ public:
     {
         std::filesystem::current_path(KORVALEN_BUILD_DIR);
         Platform::UseClock(&clock);
-        Application::Initialize(Application::TBackend::Headless);
-        Audio::Open(audio);
-        StartUnits();
-        form = std::make_unique<TFormMain>();
-        FormMain = form.get();
-        Application::CreateForm(*form);
+        program = std::make_unique<TGameProgram>(Application::TBackend::Headless, audio);
         RandSeed(1);
     }
     ~TBenchGame()
     {
-        form->FormDestroy();
-        FormMain = nullptr;
-        form.reset();
-        StopUnits();
-        Audio::Close();
-        Application::Finalize();
+        program.reset();
         Platform::UseClock(nullptr);
     }
     void Tick()
@@ -62,7 +53,7 @@ public:
     }
 
     Platform::TFakeClock clock{100000};
-    std::unique_ptr<TFormMain> form;
+    std::unique_ptr<TGameProgram> program;
 };
 
 // Every pool full, everything on screen and alive: 128 enemies that do not

@@ -1,6 +1,7 @@
 // The game scene of UnitMain: one frame of play per tick, its three special
 // modes (game over, stage clear, pause, tested in that order), and the two
 // collision passes between the player's side and the enemies' side.
+#include "GameScene.h"
 #include "UnitFrame.h"
 #include "UnitTitle.h"
 #include "chara/UnitEnemy.h"

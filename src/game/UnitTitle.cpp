@@ -1,6 +1,7 @@
 #include "UnitTitle.h"
 
 #include "UnitForm.h"
+#include "GameScene.h"
 #include "graphics/MyImage.h"
 #include "runtime/MyTime.h"
 #include "runtime/MyWave.h"

@@ -382,7 +382,15 @@ void Run()
         if (Windowed()) SDL_WaitEventTimeout(nullptr, 10);
         else if (state.posted.empty() && state.events.empty()) break;
     }
-    if (state.form) state.form->FormDestroy();
+    DestroyForm();
+}
+
+void DestroyForm()
+{
+    if (!state.form) return;
+    TForm* form = state.form;
+    state.form = nullptr;
+    form->FormDestroy();
 }
 
 void ProcessMessages()

@@ -61,9 +61,10 @@ void SetTitle(const std::string& utf8Title);
 void CreateForm(TForm& form);
 // The form made the main window by CreateForm, or nullptr before.
 TForm* MainForm();
-// Runs the message loop until the application terminates, then runs the
-// form's FormDestroy.
+// Runs the message loop until the application terminates, then destroys the form.
 void Run();
+// Runs the main form's FormDestroy, once; the form is no longer the main window.
+void DestroyForm();
 // Handles every pending event: keys, focus loss, close, posted messages; shows
 // the client area if something was drawn on it.
 void ProcessMessages();

@@ -269,6 +269,8 @@ constexpr std::array<TTimetable, AnotherStage + 1> Timetables = {
 
 }  // namespace
 
+TTickCallback StageScene = nullptr;
+
 std::string_view StageMusic(std::int32_t stage) { return Music[std::size_t(stage < AnotherStage ? stage : AnotherStage)]; }
 
 void StageStep()
@@ -295,7 +297,7 @@ void StartStage(std::int32_t n)
     // The stage's entry gives back the ship it takes.
     Mine->lives += 1;
     Mine->enter();
-    RegisterTick(SceneSlot, SceneInterval, GameTick);
+    RegisterTick(SceneSlot, SceneInterval, StageScene);
     PlayMidi(std::string(StageMusic(StageNo)));
     // The bonus boss's piece is loaded now, not in the frame that starts it.
     if (Stage() == AnotherStage) PrepareMidi(std::string(AnotherBossMusic));

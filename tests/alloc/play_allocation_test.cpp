@@ -7,6 +7,7 @@
 #include "chara/UnitMine.h"
 #include "chara/UnitPools.h"
 #include "chara/UnitTShot.h"
+#include "game/GameScene.h"
 #include "game/UnitFrame.h"
 #include "platform/Keys.h"
 #include "runtime/MyTime.h"

@@ -38,24 +38,14 @@ TGameRuntime::TGameRuntime(std::uint64_t seed)
     inFolder_ = std::make_unique<TInFolder>(folder_.Path());
     ResetProgramState();
     Platform::UseClock(&clock);
-    Application::Initialize(Application::TBackend::Headless);
-    Audio::Open(Audio::TBackend::Silent);
-    StartUnits();
-    form_ = std::make_unique<TFormMain>();
-    FormMain = form_.get();
-    Application::CreateForm(*form_);
+    program_ = std::make_unique<TGameProgram>(Application::TBackend::Headless, Audio::TBackend::Silent);
     RandSeed(seed);
     Audio::StartLog();
 }
 
 TGameRuntime::~TGameRuntime()
 {
-    form_->FormDestroy();
-    FormMain = nullptr;
-    form_.reset();
-    StopUnits();
-    Audio::Close();
-    Application::Finalize();
+    program_.reset();
     Platform::UseClock(nullptr);
     inFolder_.reset();
 }
@@ -78,5 +68,5 @@ void TGameRuntime::Tick(std::int32_t n)
     }
 }
 
-void TGameRuntime::Press(std::uint8_t key) { form_->FormKeyDown(key); }
-void TGameRuntime::Release(std::uint8_t key) { form_->FormKeyUp(key); }
+void TGameRuntime::Press(std::uint8_t key) { Form().FormKeyDown(key); }
+void TGameRuntime::Release(std::uint8_t key) { Form().FormKeyUp(key); }

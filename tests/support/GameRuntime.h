@@ -7,7 +7,7 @@
 
 #include "FixtureSheets.h"
 #include "TempFolder.h"
-#include "game/UnitForm.h"
+#include "game/GameProgram.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ public:
     TGameRuntime& operator=(const TGameRuntime&) = delete;
 
     const TTempFolder& Folder() const { return folder_; }
-    TFormMain& Form() { return *form_; }
+    TFormMain& Form() { return program_->Form(); }
     Platform::TFakeClock clock{100000};
 
     // What a stage start leaves for the characters: every one of them free,
@@ -45,5 +45,5 @@ public:
 private:
     TTempFolder folder_;
     std::unique_ptr<TInFolder> inFolder_;
-    std::unique_ptr<TFormMain> form_;
+    std::unique_ptr<TGameProgram> program_;
 };

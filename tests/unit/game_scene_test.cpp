@@ -5,6 +5,7 @@
 #include "chara/UnitPools.h"
 #include "chara/UnitTBomb.h"
 #include "chara/UnitTShot.h"
+#include "game/GameScene.h"
 #include "game/UnitTitle.h"
 #include "graphics/UnitScreenBuf.h"
 #include "platform/Audio.h"

@@ -4,6 +4,7 @@
 #include "chara/UnitEnemy.h"
 #include "chara/UnitMine.h"
 #include "chara/UnitPools.h"
+#include "game/GameScene.h"
 #include "graphics/UnitScreenBuf.h"
 #include "platform/Application.h"
 #include "platform/Audio.h"

@@ -3,6 +3,7 @@
 // Another stage, and pictures with their darkened margins.
 #include "chara/UnitMine.h"
 #include "chara/UnitPools.h"
+#include "game/GameScene.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Keys.h"

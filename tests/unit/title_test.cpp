@@ -2,6 +2,7 @@
 // in, the prompt once it is bright, and the confirm key at any moment.
 #include "chara/UnitMine.h"
 #include "chara/UnitPools.h"
+#include "game/GameScene.h"
 #include "game/UnitTitle.h"
 #include "runtime/MyWave.h"
 #include "platform/Keys.h"

@@ -6,7 +6,8 @@
 #include "SimReport.h"
 #include "chara/UnitMine.h"
 #include "chara/UnitPools.h"
-#include "game/UnitForm.h"
+#include "game/GameProgram.h"
+#include "game/GameScene.h"
 #include "game/UnitFrame.h"
 #include "game/UnitTitle.h"
 #include "platform/Application.h"
@@ -179,24 +180,15 @@ int Run(const TOptions& options)
 {
     Platform::TFakeClock clock(100000);
     Platform::UseClock(&clock);
-    Application::Initialize(Application::TBackend::Headless);
-    Headless::AnswerYesNo(options.answerYes ? Application::IDYES : Application::IDNO);
-    Audio::Open(Audio::TBackend::Silent);
-    StartUnits();
-    TFormMain form;
-    FormMain = &form;
-    OnGameFrameDrawn = RecordWeapons;
-    Audio::StartLog();
-    Application::CreateForm(form);
-    RandSeed(options.seed);
-    StartScene(options);
-    RunTicks(form, clock, options);
-    if (!options.stateFile.empty()) WriteFile(options.stateFile, StateJson(SceneName(), WeaponStates()));
-    form.FormDestroy();
-    FormMain = nullptr;
-    StopUnits();
-    Audio::Close();
-    Application::Finalize();
+    {
+        TGameProgram program(Application::TBackend::Headless, Audio::TBackend::Silent);
+        Headless::AnswerYesNo(options.answerYes ? Application::IDYES : Application::IDNO);
+        OnGameFrameDrawn = RecordWeapons;
+        RandSeed(options.seed);
+        StartScene(options);
+        RunTicks(program.Form(), clock, options);
+        if (!options.stateFile.empty()) WriteFile(options.stateFile, StateJson(SceneName(), WeaponStates()));
+    }
     Platform::UseClock(nullptr);
     return 0;
 }

@@ -1,0 +1,27 @@
+#include "GameProgram.h"
+
+#include "GameScene.h"
+#include "runtime/WindowTitles.h"
+#include "stage/UnitStage.h"
+
+TGameProgram::TGameProgram(Application::TBackend window, Audio::TBackend audio)
+{
+    Application::Initialize(window);
+    Application::SetTitle(ApplicationTitle);
+    Audio::Open(audio);
+    StartUnits();
+    StageScene = GameTick;
+    form_ = std::make_unique<TFormMain>();
+    FormMain = form_.get();
+    Application::CreateForm(*form_);
+}
+
+TGameProgram::~TGameProgram()
+{
+    Application::DestroyForm();
+    FormMain = nullptr;
+    form_.reset();
+    StopUnits();
+    Audio::Close();
+    Application::Finalize();
+}
