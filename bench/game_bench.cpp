@@ -1,5 +1,5 @@
 // What a tick of the game costs with every pool full and everything on
-// screen, split into its logic and its drawing; start-up to the first title
+// screen, whole and its drawing alone; start-up to the first title
 // frame; and ticks per second over a whole stage, headless. Run from the
 // build folder's dat/ (the generated data).
 #include "chara/UnitEnemy.h"
@@ -89,8 +89,10 @@ void StartPlaying()
     StageFrame = 100;
 }
 
-// Timetable, player, every character's update and both collision passes.
-void BM_FullPoolTickLogic(benchmark::State& state)
+// The game scene's whole tick of play: timetable, player, every character's
+// update, both collision passes and the drawing. Less the drawing alone
+// (below), it gives what the logic costs.
+void BM_FullPoolTick(benchmark::State& state)
 {
     TBenchGame game;
     StartPlaying();
@@ -100,17 +102,11 @@ void BM_FullPoolTickLogic(benchmark::State& state)
         state.PauseTiming();
         FillPools();
         state.ResumeTiming();
-        StageStep();
-        Mine->recharge();
-        playerControl();
-        MoveAll();
-        HitWeapons();
-        HitMine();
-        Mine->endFrame();
+        GameTick();
     }
     ClearKeys();
 }
-BENCHMARK(BM_FullPoolTickLogic)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullPoolTick)->Unit(benchmark::kMicrosecond);
 
 // The playfield, the side panel and the frame rate, with every pool full.
 void BM_FullPoolTickDrawing(benchmark::State& state)

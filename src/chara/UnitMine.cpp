@@ -5,6 +5,7 @@
 #include "UnitTBomb.h"
 #include "UnitTShot.h"
 #include "graphics/Playfield.h"
+#include "graphics/PlayerLimits.h"
 #include "platform/Keys.h"
 #include "runtime/MyWave.h"
 #include "runtime/UnitGetKey.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr std::int32_t FullEnergy = 2000;
 constexpr std::int32_t RechargePerFrame = 20;
 constexpr std::int32_t SteeringCost = 10;
 constexpr std::int32_t MainShotCost = 30;
@@ -27,7 +27,6 @@ constexpr std::int32_t BombPrice = 1000;
 constexpr std::int32_t BombRadius = 250;
 constexpr std::int32_t ShotCooldown = 3;
 constexpr std::int32_t HomingCooldown = 3;
-constexpr std::int32_t MaxLaserWidth = 10;
 constexpr std::int32_t LaserGrowth = 2;
 constexpr std::int32_t InvulnerableFrames = 50;
 constexpr std::int32_t DeathFrames = 15;

@@ -1,7 +1,7 @@
 #include "GameProgram.h"
 
 #include "GameScene.h"
-#include "runtime/WindowTitles.h"
+#include "runtime/MainWindow.h"
 #include "stage/UnitStage.h"
 
 TGameProgram::TGameProgram(Application::TBackend window, Audio::TBackend audio)

@@ -9,6 +9,7 @@
 #include "chara/UnitPools.h"
 #include "chara/UnitTBomb.h"
 #include "chara/UnitTShot.h"
+#include "graphics/PlayerLimits.h"
 #include "graphics/UnitBrrBmp.h"
 #include "runtime/MyMidi.h"
 #include "runtime/MyRandom.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr std::int32_t LastStage = 9;
-constexpr std::int32_t FullBlast = 250;
 constexpr std::int32_t BlastDamage = 15;
 constexpr std::int32_t FriendDamage = 100;
 

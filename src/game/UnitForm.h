@@ -3,12 +3,10 @@
 // message arrives, and pauses the game when the application loses activation.
 #pragma once
 
-#include "runtime/WindowTitles.h"
 #include "platform/Application.h"
+#include "runtime/MainWindow.h"
 
 #include <cstdint>
-
-constexpr std::int32_t ClientSize = 416;
 
 class TFormMain final : public TForm {
 public:

@@ -64,7 +64,7 @@ void EnterTitle()
     TCanvas& window = FormMain->Canvas();
     window.SetBrushColor(clBlack);
     window.FillRect({0, 0, ClientSize, ClientSize});
-    RegisterTick(1, 50, TitleTick);
+    RegisterTick(SceneSlot, SceneInterval, TitleTick);
 }
 
 void TitleTick()

@@ -1,8 +1,10 @@
 #include "UnitScreenBuf.h"
 
+#include "PlayerLimits.h"
 #include "UnitBrrBmp.h"
 #include "platform/Application.h"
 #include "runtime/MyRandom.h"
+#include "runtime/UnitMain.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,7 +21,6 @@ constexpr std::int32_t Margin = 128;
 
 constexpr std::int32_t GaugeWidth = 100;
 constexpr std::int32_t GaugeHeight = 20;
-constexpr std::int32_t FullEnergy = 2000;
 constexpr std::int32_t MaxBlinkPhases = 9;
 constexpr std::int32_t MaxIcons = 5;
 constexpr std::int32_t IconSpacing = 32;
@@ -34,8 +35,6 @@ constexpr std::array<std::array<std::int32_t, 3>, StarKinds> StarColors = {{
     {224, 224, 0}, {0, 112, 224}, {0, 224, 0},     {224, 0, 224},   {224, 0, 0}, {224, 224, 0},
     {0, 224, 112}, {224, 224, 224}, {128, 128, 255}, {64, 64, 64}, {0, 0, 0},
 }};
-constexpr std::int32_t MaxLaserWidth = 10;
-constexpr std::int32_t FullBlast = 250;
 constexpr std::int32_t CenterTextX = 208, CenterTextY = 308;
 
 TPixel Halved(TPixel p) { return TPixel{std::uint8_t(p.b / 2), std::uint8_t(p.g / 2), std::uint8_t(p.r / 2)}; }
@@ -68,7 +67,7 @@ TShortText& TShortText::AppendNumber(std::int32_t n)
 TShortText StageName(std::int32_t n)
 {
     TShortText text;
-    if (n >= 10) text.Append("Another");
+    if (n >= AnotherStage) text.Append("Another");
     else text.Append("Stage").AppendNumber(n);
     return text;
 }
@@ -255,7 +254,7 @@ void TScreenBufMain::RespawnStar(TStar& star, std::int32_t y, std::int32_t kind)
 void TScreenBufMain::UpdateBackground(std::int32_t stage)
 {
     if (FlashPending) FlashFill();
-    else if (stage < 10) MoveStars(stage);
+    else if (stage < AnotherStage) MoveStars(stage);
     else DrawDarkRects();
 }
 

@@ -1,7 +1,7 @@
 #include "MyTime.h"
 
 #include "UnitGetKey.h"
-#include "WindowTitles.h"
+#include "MainWindow.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Keys.h"

@@ -15,6 +15,12 @@ struct TTickSlot {
     TTickCallback Callback = nullptr;
 };
 
+// Every scene is the one callback of this slot, at this interval: a scene
+// change is a registration there, and the game runs at a little under 20
+// frames a second.
+constexpr std::int32_t SceneSlot = 1;
+constexpr std::int32_t SceneInterval = 50;
+
 // The private message that starts the frame loop.
 constexpr std::uint32_t WM_FRAMELOOP = 1034;
 

@@ -14,6 +14,9 @@ extern bool GameOver;
 extern std::int32_t GameOverCount;
 extern std::int32_t Score;
 
+// Stages from this number on are the Another stage.
+constexpr std::int32_t AnotherStage = 10;
+
 // Ticks each end-of-stage mode lasts.
 constexpr std::int32_t StageClearTicks = 140;
 constexpr std::int32_t GameOverTicks = 200;

@@ -17,7 +17,6 @@ constexpr std::string_view CrLf = "\r\n";
 constexpr std::string_view FieldDelimiter = ": ";
 // A record line has a label and points; one of more than ten fields is malformed.
 constexpr std::int32_t MaxFields = 10;
-constexpr std::int32_t AnotherStage = 10;
 constexpr std::int32_t ClearedLevel = 9;
 constexpr std::size_t MaxReportBytes = 64 * 1024 * 1024;
 

@@ -6,6 +6,7 @@
 #include "chara/UnitPools.h"
 #include "platform/Application.h"
 #include "platform/Keys.h"
+#include "runtime/MainWindow.h"
 #include "runtime/MyTime.h"
 #include "runtime/UnitGetKey.h"
 #include "runtime/UnitMain.h"
@@ -18,7 +19,6 @@ TRowTable PictureRows;
 
 namespace {
 
-constexpr std::int32_t ScreenSize = 416;
 constexpr std::int32_t PictureTop = 30;
 constexpr std::int32_t Margin = 40;
 constexpr std::int32_t FirstLineY = 260;
@@ -67,12 +67,12 @@ void DrawStoryScreen()
 {
     TCanvas& canvas = StoryCanvas->Canvas();
     canvas.SetBrushColor(clBlack);
-    canvas.FillRect({0, 0, ScreenSize, ScreenSize});
-    canvas.BitBlt((ScreenSize - PictureBuffer->Width()) / 2, PictureTop, PictureBuffer->Width(),
+    canvas.FillRect({0, 0, ClientSize, ClientSize});
+    canvas.BitBlt((ClientSize - PictureBuffer->Width()) / 2, PictureTop, PictureBuffer->Width(),
                   PictureBuffer->Height(), *PictureBuffer, 0, 0, SRCCOPY);
     DrawPageText();
     DrawPrompts();
-    Application::MainForm()->Canvas().BitBlt(0, 0, ScreenSize, ScreenSize, *StoryCanvas, 0, 0, SRCCOPY);
+    Application::MainForm()->Canvas().BitBlt(0, 0, ClientSize, ClientSize, *StoryCanvas, 0, 0, SRCCOPY);
 }
 
 // The line being revealed: pairs of copies either side of its place,
@@ -111,8 +111,8 @@ void DestroyStoryImages()
 
 void EnterStory()
 {
-    RegisterTick(1, 50, StoryTick);
-    StoryCanvas->SetSize(ScreenSize, ScreenSize);
+    RegisterTick(SceneSlot, SceneInterval, StoryTick);
+    StoryCanvas->SetSize(ClientSize, ClientSize);
     PageNo = 0;
     ChapterEnd = false;
     NextPage();

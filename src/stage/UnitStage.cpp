@@ -1,5 +1,6 @@
 #include "UnitStage.h"
 
+#include "MusicPieces.h"
 #include "chara/UnitEnemy.h"
 #include "chara/UnitMine.h"
 #include "chara/UnitPools.h"
@@ -18,21 +19,18 @@
 
 namespace {
 
-constexpr std::int32_t AnotherStage = 10;
 constexpr std::int32_t BossFrame = 900;
 constexpr std::int32_t LastFrame = 29999;
 constexpr std::int32_t WrapFrame = 20000;
-constexpr std::int32_t SceneSlot = 1;
-constexpr std::int32_t SceneInterval = 50;
 constexpr std::int32_t AboveTheWindow = 80;
 // The Another stage's bonus boss comes, and its second piece of music starts, at this frame.
 constexpr std::int32_t AnotherBossFrame = 6000;
 
-constexpr std::array<std::string_view, AnotherStage + 1> Music = {
-    "dat/ronri.mid", "dat/varnel.mid", "dat/nozomare.mid", "dat/byakuya.mid", "dat/ketudan.mid", "dat/ito.mid",
-    "dat/jenoside.mid", "dat/namae.mid", "dat/fukai.mid", "dat/velmor.mid", "dat/end.mid",
-};
-constexpr std::string_view AnotherBossMusic = "dat/yomenai.mid";
+// The bonus boss's piece, named when the Another stage starts: starting it in
+// play then makes no new text.
+std::string anotherBossMusic;
+
+std::string MusicPath(std::string_view piece) { return "dat/" + std::string(piece) + ".mid"; }
 
 // Every sprite set a stage can need: its enemies, those they launch, the
 // boss; for the Another stage also the friend.
@@ -256,7 +254,7 @@ void AnotherStageStep(std::int32_t f)
     if (f < AnotherBossFrame) {
         AnotherEnemy();
     } else {
-        if (f == AnotherBossFrame) PlayMidi(std::string(AnotherBossMusic));
+        if (f == AnotherBossFrame) PlayMidi(anotherBossMusic);
         spawnBonusBoss(28, 256, AboveTheWindow);
     }
     Meteors(t);
@@ -271,7 +269,7 @@ constexpr std::array<TTimetable, AnotherStage + 1> Timetables = {
 
 TTickCallback StageScene = nullptr;
 
-std::string_view StageMusic(std::int32_t stage) { return Music[std::size_t(stage < AnotherStage ? stage : AnotherStage)]; }
+std::string StageMusic(std::int32_t stage) { return MusicPath(MusicPieces[std::size_t(stage < AnotherStage ? stage : AnotherStage)]); }
 
 void StageStep()
 {
@@ -298,9 +296,12 @@ void StartStage(std::int32_t n)
     Mine->lives += 1;
     Mine->enter();
     RegisterTick(SceneSlot, SceneInterval, StageScene);
-    PlayMidi(std::string(StageMusic(StageNo)));
+    PlayMidi(StageMusic(StageNo));
     // The bonus boss's piece is loaded now, not in the frame that starts it.
-    if (Stage() == AnotherStage) PrepareMidi(std::string(AnotherBossMusic));
+    if (Stage() == AnotherStage) {
+        anotherBossMusic = MusicPath(MusicPieces[AnotherBossPiece]);
+        PrepareMidi(anotherBossMusic);
+    }
     ScreenBufMain->InitStars(StageNo);
     ResetCSC();
     LoadStageSprites();

@@ -6,7 +6,7 @@
 #include "runtime/MyTime.h"
 
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 // The game scene a stage start registers; the game sets it at start-up.
 extern TTickCallback StageScene;
@@ -20,4 +20,4 @@ void StageStep();
 // Loads every sprite set the current stage can need.
 void LoadStageSprites();
 // The music of a stage.
-std::string_view StageMusic(std::int32_t stage);
+std::string StageMusic(std::int32_t stage);

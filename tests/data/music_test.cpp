@@ -2,6 +2,7 @@
 // through FluidSynth.
 #include "platform/Audio.h"
 #include "runtime/MyMidi.h"
+#include "stage/MusicPieces.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,12 @@
 
 namespace {
 
-const char* const Pieces[] = {"ronri", "varnel", "nozomare", "byakuya", "ketudan", "ito",
-                              "jenoside", "namae", "fukai", "velmor", "end", "yomenai"};
-
 TEST(Music, EveryPiecePassesTheCheckAndPlays)
 {
     Audio::Open(Audio::TBackend::Device);
     ASSERT_TRUE(Audio::InitMusic());
-    for (const char* piece : Pieces) {
-        const std::string path = std::string("dat/") + piece + ".mid";
+    for (std::string_view piece : MusicPieces) {
+        const std::string path = "dat/" + std::string(piece) + ".mid";
         std::string why;
         EXPECT_TRUE(CheckMidiFile(path, why)) << path << ": " << why;
         EXPECT_TRUE(Audio::PlayMusic(path)) << path;

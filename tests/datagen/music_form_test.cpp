@@ -3,6 +3,7 @@
 // each loop turns from the last bar into the first with no gap.
 #include "NoteText.h"
 #include "SoundFiles.h"
+#include "stage/MusicPieces.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,6 @@ using DataGen::Piece;
 using DataGen::TrackRole;
 
 const std::filesystem::path kAssets = KORVALEN_ASSETS_DIR;
-const std::array<const char*, 12> kPieces{"ronri", "varnel", "nozomare", "byakuya", "ketudan", "ito",
-                                          "jenoside", "namae", "fukai", "velmor", "end", "yomenai"};
-
 // No one-bar rhythm may take more than this share of a piece's melody bars.
 constexpr double kMostOfOneRhythm = 0.2;
 // Two pieces may share at most this share of either one's bass bars.
@@ -46,7 +44,7 @@ std::uint32_t BarTicks(const Piece& piece)
     return 4 * kTicksPerQuarter * std::uint32_t(piece.beatsPerBar) / std::uint32_t(piece.beatUnit);
 }
 
-Piece Compile(const char* name)
+Piece Compile(std::string_view name)
 {
     const auto source = kAssets / "music" / (std::string(name) + ".notes");
     return DataGen::CompileNoteText(DataGen::ReadSourceText(source), source.string());
@@ -127,7 +125,7 @@ class MusicForm : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        for (const char* name : kPieces) pieces_.emplace_back(name, Compile(name));
+        for (std::string_view name : MusicPieces) pieces_.emplace_back(name, Compile(name));
     }
     static std::vector<std::pair<std::string, Piece>> pieces_;
 };

@@ -4,6 +4,7 @@
 #include "FixtureJpeg.h"
 #include "WavFile.h"
 #include "runtime/MyWave.h"
+#include "stage/MusicPieces.h"
 
 #include <array>
 #include <string>
@@ -28,9 +29,6 @@ constexpr std::uint8_t OneNotePiece[] = {
     'M', 'T', 'r', 'k', 0, 0, 0, 12, 0, 0x90, 60, 100, 0x60, 0x80, 60, 0,  // a note on and off
     0, 0xFF, 0x2F, 0,                                                          // end of track
 };
-
-constexpr std::array<std::string_view, 12> Pieces = {"ronri", "varnel", "nozomare", "byakuya", "ketudan", "ito",
-                                                     "jenoside", "namae", "fukai", "velmor", "end", "yomenai"};
 
 // Short chapters in the game's format: chapter 0 turns pages and changes its
 // picture, chapter 9 ends with a figure; the others have one page each.
@@ -91,7 +89,7 @@ void WriteGameFixtureSheets(const TTempFolder& folder)
     for (const TFixtureSheet& sheet : GameSheets) WriteFixtureSheet(folder, sheet);
     // The side panel's background: a plain dark grey picture.
     Write(folder, "sideback", DataGen::PixelImage(160, 416, DataGen::Rgb{40, 40, 48}));
-    for (std::string_view piece : Pieces)
+    for (std::string_view piece : MusicPieces)
         folder.Write(std::filesystem::path("dat") / (std::string(piece) + ".mid"), OneNotePiece);
     // Every effect: a moment of silence.
     const std::vector<std::int16_t> silence(441, 0);

@@ -6,6 +6,8 @@
 #include "chara/UnitPools.h"
 #include "chara/UnitTBomb.h"
 #include "chara/UnitTShot.h"
+#include "game/GameScene.h"
+#include "game/UnitFrame.h"
 #include "graphics/UnitScreenBuf.h"
 #include "platform/Audio.h"
 #include "platform/Keys.h"
@@ -32,16 +34,25 @@ protected:
     void SetUp() override
     {
         runtime.PrepareStage();
+        // Past the boss's frame stage 0's timetable sends nothing more.
+        StageFrame = QuietFrame;
+        ScreenBufMain->InitStars(StageNo);
         me.invulnFrames = 0;
+        OnGameFrameDrawn = RecordDrawnFrame;
+        drawnFrames.clear();
     }
-    // The player's part of a frame of play, in the game's order.
-    void Frame()
-    {
-        me.recharge();
-        playerControl();
-        MoveAll();
-        me.endFrame();
-    }
+    void TearDown() override { OnGameFrameDrawn = nullptr; }
+    // A frame of play, as the game scene runs it.
+    static void Frame() { GameTick(); }
+
+    // The player as each frame was drawn, while its one-frame states held.
+    struct TDrawnFrame {
+        std::int32_t laserWidth;
+        bool dark, hittable;
+    };
+    static void RecordDrawnFrame() { drawnFrames.push_back({Mine->laserWidth, Mine->dark, Mine->hittable()}); }
+    static constexpr std::int32_t QuietFrame = 901;
+    static inline std::vector<TDrawnFrame> drawnFrames;
 };
 
 TEST_F(Player, AShipGlidesInFromThePanelAndComesToRest)
@@ -155,16 +166,13 @@ struct TLaserLog {
 TEST_F(Player, TheLaserFromAFullGaugeLasts24FramesThenFiresInSingleFrames)
 {
     KeyTableKeyDown(VK::X);
+    for (std::int32_t frame = 1; frame <= 40; ++frame) Frame();
     TLaserLog log;
     for (std::int32_t frame = 1; frame <= 40; ++frame) {
-        me.recharge();
-        playerControl();
-        MoveAll();
-        if (me.laserWidth > 0) {
-            log.frames.push_back(frame);
-            log.widths.push_back(me.laserWidth);
-        }
-        me.endFrame();
+        const std::int32_t width = drawnFrames.at(std::size_t(frame - 1)).laserWidth;
+        if (width == 0) continue;
+        log.frames.push_back(frame);
+        log.widths.push_back(width);
     }
     std::vector<std::int32_t> frames, widths;
     for (std::int32_t f = 1; f <= 24; ++f) frames.push_back(f);
@@ -180,16 +188,13 @@ TEST_F(Player, TheDarkPhaseFromAFullGaugeLasts49Frames)
 {
     KeyTableKeyDown(VK::A);
     Audio::StartLog();
+    for (std::int32_t frame = 1; frame <= 55; ++frame) Frame();
     std::vector<std::int32_t> darkFrames;
     for (std::int32_t frame = 1; frame <= 55; ++frame) {
-        me.recharge();
-        playerControl();
-        if (me.dark) {
-            darkFrames.push_back(frame);
-            EXPECT_FALSE(me.hittable());
-        }
-        MoveAll();
-        me.endFrame();
+        const TDrawnFrame& drawn = drawnFrames.at(std::size_t(frame - 1));
+        if (!drawn.dark) continue;
+        darkFrames.push_back(frame);
+        EXPECT_FALSE(drawn.hittable);
     }
     std::vector<std::int32_t> expected;
     for (std::int32_t f = 1; f <= 49; ++f) expected.push_back(f);
@@ -226,13 +231,12 @@ TEST_F(Player, TheMainShotFiresAPairEveryThirdFrameWithoutDrainingTheGauge)
 
     std::vector<std::int32_t> firedIn;
     me.vx = me.vy = 0;
+    for (const auto& shot : Shots) shot->setPresence(false);
     for (std::int32_t frame = 0; frame < 30; ++frame) {
-        const std::int32_t before = LiveCount(Shots);
-        me.recharge();
-        playerControl();
-        if (LiveCount(Shots) > before) firedIn.push_back(frame);
-        MoveAll();
-        me.endFrame();
+        // A pair costs 30 and a frame's recharge gives back only 20.
+        const std::int32_t before = me.energy;
+        Frame();
+        if (me.energy < before) firedIn.push_back(frame);
         EXPECT_GE(me.energy, 1970);
     }
     EXPECT_EQ(firedIn, (std::vector<std::int32_t>{3, 6, 9, 12, 15, 18, 21, 24, 27}));

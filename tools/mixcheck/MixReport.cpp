@@ -5,6 +5,7 @@
 #include "NoteText.h"
 #include "SoundFiles.h"
 #include "runtime/MyWave.h"
+#include "stage/MusicPieces.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +13,6 @@
 
 namespace MixCheck {
 namespace {
-
-constexpr std::array<const char*, 12> Pieces = {"ronri", "varnel", "nozomare", "byakuya", "ketudan", "ito",
-                                                "jenoside", "namae", "fukai", "velmor", "end", "yomenai"};
 
 // Room for a quiet first beat.
 constexpr double StartSlackSeconds = 0.5;
@@ -107,7 +105,7 @@ TLoopJoin MeasureJoin(std::span<const std::int16_t> music, double pieceSeconds, 
 
 // The piece whole and on into its first bar again, as the loop plays it, or
 // a bounded stretch of it.
-TPieceFigures MeasurePiece(TDiskCapture& capture, const TMixOptions& options, const char* name)
+TPieceFigures MeasurePiece(TDiskCapture& capture, const TMixOptions& options, const std::string& name)
 {
     const DataGen::Piece piece = CompilePiece(options.assets, name);
     const double whole = SecondsOfTicks(piece, piece.length), bar = BarSeconds(piece);
@@ -182,7 +180,7 @@ void MeasureEffectsOverMusic(TDiskCapture& capture, const std::string& piece, st
 std::vector<TPieceFigures> MeasurePieces(TDiskCapture& capture, const TMixOptions& options)
 {
     std::vector<TPieceFigures> pieces;
-    for (const char* name : Pieces) pieces.push_back(MeasurePiece(capture, options, name));
+    for (std::string_view name : MusicPieces) pieces.push_back(MeasurePiece(capture, options, std::string(name)));
     return pieces;
 }
 
@@ -242,7 +240,8 @@ std::vector<TPartFigures> MeasureParts(const TMixOptions& options, const std::st
     TDiskCapture capture(options.capture);
     const std::filesystem::path solo = options.capture.parent_path() / (options.capture.stem().string() + "-part.mid");
     std::vector<TPartFigures> parts;
-    for (const char* name : Pieces) {
+    for (std::string_view pieceName : MusicPieces) {
+        const std::string name(pieceName);
         if (!only.empty() && only != name) continue;
         const DataGen::Piece piece = CompilePiece(options.assets, name);
         for (const DataGen::PartTrack& track : piece.tracks) {
