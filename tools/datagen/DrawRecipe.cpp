@@ -512,11 +512,4 @@ PixelImage DrawFrame(const SpriteRecipe& recipe, int frame)
     return image;
 }
 
-PixelImage DrawSheet(const SpriteRecipe& recipe)
-{
-    PixelImage sheet(recipe.width * recipe.frames, recipe.height, recipe.key);
-    for (int f = 0; f < recipe.frames; ++f) sheet.Paste(DrawFrame(recipe, f), f * recipe.width, 0);
-    return sheet;
-}
-
 }  // namespace DataGen

@@ -1,5 +1,4 @@
-// Turns a sprite recipe into pictures: one frame, or the whole sheet with its
-// frames side by side.
+// Turns a sprite recipe into pictures, one frame at a time.
 #pragma once
 
 #include "PixelImage.h"
@@ -11,7 +10,6 @@ namespace DataGen {
 
 // One frame; every pixel the figure does not cover has the recipe's key colour.
 PixelImage DrawFrame(const SpriteRecipe& recipe, int frame);
-PixelImage DrawSheet(const SpriteRecipe& recipe);
 // The colour of palette character `c` at `phase` (0 ... 1) of the animation loop.
 Rgb PaletteColour(const SpriteRecipe& recipe, char c, double phase);
 

@@ -1,5 +1,6 @@
 #include "PictureRecipe.h"
 
+#include "RecipeReader.h"
 #include "SoundFiles.h"
 
 #include <algorithm>
@@ -91,9 +92,9 @@ ClipBox Intersect(const ClipBox& a, const ClipBox& b)
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-class PictureParser {
+class PictureParser : RecipeReader {
 public:
-    explicit PictureParser(const std::filesystem::path& file) : file_(file) { recipe_.file = file; }
+    explicit PictureParser(const std::filesystem::path& file) : RecipeReader(file) { recipe_.file = file; }
 
     PictureRecipe Parse(const std::string& text)
     {
@@ -110,11 +111,6 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        throw std::runtime_error(file_.string() + ":" + std::to_string(lineNo_) + ": " + what);
-    }
-
     // Words split at blanks; a quoted text is one word (kept with its quotes).
     std::vector<std::string> Words(const std::string& line) const
     {
@@ -134,23 +130,6 @@ private:
             i = end;
         }
         return words;
-    }
-
-    double Number(const std::string& word) const
-    {
-        double value = 0;
-        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-        if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
-            Fail("\"" + word + "\" is not a number");
-        return value;
-    }
-
-    int Whole(const std::string& word, int low, int high) const
-    {
-        const double value = Number(word);
-        if (value != std::floor(value) || value < low || value > high)
-            Fail("\"" + word + "\" must be a whole number " + std::to_string(low) + " ... " + std::to_string(high));
-        return static_cast<int>(value);
     }
 
     void Read(const std::vector<std::string>& words)
@@ -340,11 +319,9 @@ private:
         if (op.kind == PictureOpKind::Poly && op.points.size() < 3) Fail("a poly needs three points or more");
     }
 
-    std::filesystem::path file_;
     PictureRecipe recipe_;
     std::map<std::string, Rgb> colours_;
     std::vector<Block> blocks_;
-    int lineNo_ = 0;
     std::size_t opCount_ = 0;
 };
 

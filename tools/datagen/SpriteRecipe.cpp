@@ -1,8 +1,8 @@
 #include "SpriteRecipe.h"
 
+#include "RecipeReader.h"
+
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -15,9 +15,9 @@ constexpr int MaxLikeDepth = 8;
 // More copies round a circle than this would be a solid ring: draw a ring.
 constexpr int MaxAround = 64;
 
-class RecipeParser {
+class RecipeParser : RecipeReader {
 public:
-    RecipeParser(const std::filesystem::path& file, int depth) : file_(file), depth_(depth)
+    RecipeParser(const std::filesystem::path& file, int depth) : RecipeReader(file), depth_(depth)
     {
         recipe_.file = file;
     }
@@ -38,35 +38,12 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        throw std::runtime_error(file_.string() + ":" + std::to_string(lineNo_) + ": " + what);
-    }
-
     static std::vector<std::string> Words(const std::string& line)
     {
         std::istringstream in(line.substr(0, line.find('#')));
         std::vector<std::string> words;
         for (std::string w; in >> w;) words.push_back(w);
         return words;
-    }
-
-    double Number(const std::string& word) const
-    {
-        double value = 0;
-        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-        if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
-            Fail("\"" + word + "\" is not a number");
-        return value;
-    }
-
-    int Whole(const std::string& word, int low, int high) const
-    {
-        const double value = Number(word);
-        if (value != std::floor(value) || value < low || value > high)
-            Fail("\"" + word + "\" must be a whole number " + std::to_string(low) + " ... " +
-                 std::to_string(high));
-        return static_cast<int>(value);
     }
 
     std::uint8_t Channel(const std::string& word) const
@@ -348,9 +325,7 @@ private:
             if (group.shown >> recipe_.frames != 0) Fail("a \"group frames\" names a frame past the last");
     }
 
-    std::filesystem::path file_;
     int depth_ = 0;
-    int lineNo_ = 0;
     int directives_ = 0;
     bool gridOpen_ = false;
     bool groupOpen_ = false;
