@@ -28,6 +28,24 @@ constexpr std::int32_t IconSpacing = 32;
 // right, so a panel x is the playfield x minus 256.
 constexpr std::int32_t PanelOffset = 256;
 
+// Where the side panel shows things, from its top-left corner; the picture's
+// boxes and slots are drawn around these places.
+struct TPanelPlace {
+    std::int32_t x, y;
+};
+constexpr TPanelPlace StageNameAt{60, 0};
+constexpr TPanelPlace ScoreLabelAt{87, 140};
+constexpr TPanelPlace ScoreAt{75, 155};
+constexpr TPanelPlace GaugeAt{16, 320};
+constexpr TPanelPlace MaxLabelAt{122, 328};
+constexpr TPanelPlace FirstIconAt{16, 384};  // the icons' centres
+constexpr TPanelPlace LivesCountAt{40, 374};
+// Text sizes in points: the stage name, the score and the count of ships
+// large, the label "score" smaller, "MAX" small.
+constexpr std::int32_t LargeTextPoints = 20;
+constexpr std::int32_t LabelPoints = 14;
+constexpr std::int32_t SmallTextPoints = 10;
+
 // The star colours by stage; the Another stage's are black (it shows no stars).
 constexpr std::int32_t StarKinds = 11;
 constexpr std::int32_t ChangingStars = 7;  // each channel random, the entry's channels as bounds
@@ -153,12 +171,13 @@ void TScreenBufSide::DrawGauge()
 {
     const std::int32_t energy = *Player.energy;
     const std::int32_t gw = GaugeWidth * energy / FullEnergy;
-    Work.Canvas().BitBlt(OriginX + 16, OriginY + 320, gw, GaugeHeight, Gauge, 0, 0, SRCCOPY);
-    Work.Canvas().BitBlt(OriginX + 16 + gw, OriginY + 320, GaugeWidth - gw, GaugeHeight, GaugeEmpty, 0, 0, SRCCOPY);
+    const std::int32_t left = OriginX + GaugeAt.x, top = OriginY + GaugeAt.y;
+    Work.Canvas().BitBlt(left, top, gw, GaugeHeight, Gauge, 0, 0, SRCCOPY);
+    Work.Canvas().BitBlt(left + gw, top, GaugeWidth - gw, GaugeHeight, GaugeEmpty, 0, 0, SRCCOPY);
     if (energy != FullEnergy) return;
     MaxBlink = (MaxBlink + 1) % MaxBlinkPhases;
-    SetFont(MaxColor(MaxBlink), 10);
-    PutText(OriginX + 122, OriginY + 328, "MAX");
+    SetFont(MaxColor(MaxBlink), SmallTextPoints);
+    PutText(OriginX + MaxLabelAt.x, OriginY + MaxLabelAt.y, "MAX");
     ResetColors();
 }
 
@@ -166,15 +185,16 @@ void TScreenBufSide::DrawLives()
 {
     const std::int32_t f = LivesAnim.Next(Lives.frameCount);
     const std::int32_t px = *Player.x - PanelOffset;
-    const std::int32_t iconY = OriginY + 384;
+    const std::int32_t iconX = OriginX + FirstIconAt.x, iconY = OriginY + FirstIconAt.y;
     const bool entering = *Player.entering;
     const std::int32_t lives = *Player.lives;
     // An entering ship leaves from the first icon's place; the rest follow it.
-    const std::int32_t baseX = entering ? px + IconSpacing : OriginX + 16;
+    const std::int32_t baseX = entering ? px + IconSpacing : iconX;
     if (lives > MaxIcons) {
-        Lives.DrawAt(f, OriginX + 16, iconY);
-        SetFont(RGB(192, 192, 192), 20);
-        PutText(OriginX + 40, OriginY + 374, TShortText().Append("x").AppendNumber(lives).View());
+        Lives.DrawAt(f, iconX, iconY);
+        SetFont(RGB(192, 192, 192), LargeTextPoints);
+        const TShortText count = TShortText().Append("x").AppendNumber(lives);
+        PutText(OriginX + LivesCountAt.x, OriginY + LivesCountAt.y, count.View());
         ResetColors();
     } else {
         for (std::int32_t i = 0; i < lives; ++i) Lives.DrawAt(f, baseX + IconSpacing * i, iconY);
@@ -184,29 +204,29 @@ void TScreenBufSide::DrawLives()
 
 void TScreenBufSide::DrawStageName(std::int32_t n)
 {
-    SetFont(clWhite, 20);
-    PutText(OriginX + 60, OriginY, StageName(n).View());
+    SetFont(clWhite, LargeTextPoints);
+    PutText(OriginX + StageNameAt.x, OriginY + StageNameAt.y, StageName(n).View());
     ResetColors();
 }
 
 void TScreenBufSide::DrawScore(std::int32_t score)
 {
-    SetFont(clWhite, 14);
-    PutText(OriginX + 87, OriginY + 140, "score");
-    SetFont(clWhite, 20);
-    PutText(OriginX + 75, OriginY + 155, ZeroPad5(score).View());
+    SetFont(clWhite, LabelPoints);
+    PutText(OriginX + ScoreLabelAt.x, OriginY + ScoreLabelAt.y, "score");
+    SetFont(clWhite, LargeTextPoints);
+    PutText(OriginX + ScoreAt.x, OriginY + ScoreAt.y, ZeroPad5(score).View());
     ResetColors();
 }
 
 void TScreenBufSide::PrepareText()
 {
     constexpr std::string_view Figures = "0123456789x-";
-    SetFont(clWhite, 20);
+    SetFont(clWhite, LargeTextPoints);
     Work.Canvas().PrepareText(Figures);
     Work.Canvas().PrepareText("StageAnother");
-    SetFont(clWhite, 14);
+    SetFont(clWhite, LabelPoints);
     Work.Canvas().PrepareText("score");
-    SetFont(clWhite, 10);
+    SetFont(clWhite, SmallTextPoints);
     Work.Canvas().PrepareText("MAX");
     ResetColors();
 }

@@ -1,6 +1,7 @@
 // Text output through FreeType and fontconfig. Each glyph is rendered once
-// per strike (face, pixel size, emboldening) into an 8-bit coverage mask;
-// drawing then only looks glyphs up and blends, so it allocates nothing.
+// per strike (face, pixel size, emboldening, narrowing) into an 8-bit
+// coverage mask; drawing then only looks glyphs up and blends, so it
+// allocates nothing.
 #include "Fonts.h"
 
 #include "Errors.h"
@@ -35,6 +36,13 @@ constexpr char32_t ReplacementCharacter = 0xFFFD;
 // The proportional Japanese gothic that stands in for the Windows UI face.
 constexpr const char* JapaneseGothic = "IPAPGothic";
 constexpr std::array<std::string_view, 3> JapaneseGothicNames = {"", "ＭＳ Ｐゴシック", "MS PGothic"};
+// The stand-in's Latin letters, digits and signs are wider than those of the
+// Windows face every layout was made for: its digits take 0.63 em, the Windows
+// face's half an em. They are drawn at this share of their width (in 64ths),
+// which puts a digit just under half an em (13 pixels at 20 points), so that
+// Latin text takes about the room laid out for it.
+constexpr FT_F26Dot6 StandInLatinWidth = 49;  // 49/64, about 0.77
+constexpr char32_t LastLatin = 0x024F;        // Basic Latin up to Latin Extended-B
 
 struct TGlyph {
     std::int32_t left = 0, top = 0;  // mask position from the pen on the baseline, y up
@@ -47,6 +55,7 @@ struct TStrikeKey {
     std::size_t face;
     std::int32_t pixels;
     bool embolden;
+    bool narrowLatin;
     friend auto operator<=>(const TStrikeKey&, const TStrikeKey&) = default;
 };
 
@@ -55,6 +64,7 @@ struct TStrike {
     FT_Face face;
     std::int32_t pixels;
     bool embolden;
+    bool narrowLatin;
     std::int32_t ascender, descender;  // whole pixels, descender negative
     std::unordered_map<char32_t, TGlyph> glyphs;
 };
@@ -63,6 +73,7 @@ struct TStrike {
 struct TResolvedFace {
     std::size_t face;  // index into the opened faces
     bool embolden;     // bold asked for but the face has none
+    bool narrowLatin;  // the face stands in for the Windows gothic
 };
 
 struct TFontFile {
@@ -171,9 +182,14 @@ TFontFile FindJapaneseGothic(FcConfig* config, TFontStyle style)
     return sans ? FileOf(sans.get()) : TFontFile{};
 }
 
+bool StandsInForGothic(std::string_view name)
+{
+    return std::ranges::find(JapaneseGothicNames, name) != JapaneseGothicNames.end();
+}
+
 TFontFile FindFace(FcConfig* config, std::string_view name, TFontStyle style)
 {
-    if (std::ranges::find(JapaneseGothicNames, name) != JapaneseGothicNames.end()) {
+    if (StandsInForGothic(name)) {
         return FindJapaneseGothic(config, style);
     }
     const TPattern match = MatchFamily(config, std::string(name), style);
@@ -210,12 +226,26 @@ bool CopyCoverage(FT_GlyphSlot slot, TGlyph& glyph)
     return true;
 }
 
-// Loads the glyph at the strike's size, as an outline where the face has
-// one, so that synthetic bold and anti-aliasing apply.
-bool LoadGlyph(const TStrike& strike, FT_UInt index)
+// Whether the strike draws the character narrowed: the stand-in's Latin.
+bool Narrowed(const TStrike& strike, char32_t code) { return strike.narrowLatin && code <= LastLatin; }
+
+// The strike's size, or its narrowed size. At 72 dpi a point is a pixel.
+bool SetGlyphSize(const TStrike& strike, bool narrowed)
 {
-    return FT_Set_Pixel_Sizes(strike.face, 0, FT_UInt(strike.pixels)) == 0 &&
-           (FT_Load_Glyph(strike.face, index, FT_LOAD_NO_BITMAP) == 0 ||
+    const FT_F26Dot6 height = FT_F26Dot6{strike.pixels} * 64;
+    const FT_F26Dot6 width = narrowed ? strike.pixels * StandInLatinWidth : height;
+    return FT_Set_Char_Size(strike.face, width, height, PointsPerInch, PointsPerInch) == 0;
+}
+
+// Loads the glyph at its size, as an outline where the face has one, so that
+// synthetic bold and anti-aliasing apply. A narrowed glyph is hinted only
+// vertically: its strokes and spacing keep their proportions at small sizes.
+bool LoadGlyph(const TStrike& strike, char32_t code, FT_UInt index)
+{
+    const bool narrowed = Narrowed(strike, code);
+    const FT_Int32 hinting = narrowed ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_NORMAL;
+    return SetGlyphSize(strike, narrowed) &&
+           (FT_Load_Glyph(strike.face, index, FT_LOAD_NO_BITMAP | hinting) == 0 ||
             FT_Load_Glyph(strike.face, index, FT_LOAD_DEFAULT) == 0);
 }
 
@@ -242,7 +272,8 @@ TGlyph RenderGlyph(const TStrike& strike, char32_t code)
     const FT_Pos boldStrength = strike.embolden ? BoldStrength(strike.pixels) : 0;
     const FT_GlyphSlot slot = strike.face->glyph;
     TGlyph glyph;
-    if (index == 0 || !LoadGlyph(strike, index) || !RenderLoaded(slot, boldStrength) || !CopyCoverage(slot, glyph)) {
+    if (index == 0 || !LoadGlyph(strike, code, index) || !RenderLoaded(slot, boldStrength) ||
+        !CopyCoverage(slot, glyph)) {
         return TGlyph{};
     }
     glyph.left = slot->bitmap_left;
@@ -282,7 +313,7 @@ public:
     TStrike& Strike(const TFontSpec& font)
     {
         const TResolvedFace resolved = Resolve(font.name, font.style);
-        const TStrikeKey key{resolved.face, PixelSize(font.points), resolved.embolden};
+        const TStrikeKey key{resolved.face, PixelSize(font.points), resolved.embolden, resolved.narrowLatin};
         if (const auto found = strikes_.find(key); found != strikes_.end()) {
             return found->second;
         }
@@ -306,7 +337,7 @@ private:
         }
         const std::size_t face = Open(FindFace(config_, name, style), name);
         const bool faceIsBold = (faces_[face]->style_flags & FT_STYLE_FLAG_BOLD) != 0;
-        const TResolvedFace resolved{face, style == TFontStyle::Bold && !faceIsBold};
+        const TResolvedFace resolved{face, style == TFontStyle::Bold && !faceIsBold, StandsInForGothic(name)};
         names.emplace(std::string(name), resolved);
         return resolved;
     }
@@ -334,7 +365,7 @@ private:
         if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(key.pixels)) != 0) {
             throw ELoadError(face->family_name != nullptr ? face->family_name : "font", "cannot scale the face");
         }
-        TStrike strike{face, key.pixels, key.embolden, CeilPixels(face->size->metrics.ascender),
+        TStrike strike{face, key.pixels, key.embolden, key.narrowLatin, CeilPixels(face->size->metrics.ascender),
                        FloorPixels(face->size->metrics.descender), {}};
         return strikes_.emplace(key, std::move(strike)).first->second;
     }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -104,6 +106,32 @@ TEST(SpriteSheets, SidePanelAndIconHaveTheirSizes)
     LoadPicture("dat/icon.bmp", icon);
     EXPECT_EQ(icon.Width(), 32);
     EXPECT_EQ(icon.Height(), 32);
+}
+
+// The boxes the panel writes into have a rim on every side; on the window's
+// side it closes the box inside the picture, beyond the columns the texts
+// reach (they end at least two pixels inside the window).
+TEST(SpriteSheets, SidePanelBoxesAreClosedOnTheWindowSide)
+{
+    struct TBox {
+        const char* what;
+        std::int32_t rimX, insideX, top, bottom;  // the left rim's column, one inside, the inside's rows
+    };
+    const TBox boxes[] = {{"stage name", 54, 60, 0, 31}, {"score", 68, 75, 136, 187}, {"MAX", 118, 122, 322, 346}};
+    constexpr std::int32_t LastTextColumn = 160 - 1 - 2;
+    TBitmap panel;
+    LoadPicture("dat/sideback.bmp", panel);
+    for (const TBox& box : boxes) {
+        for (std::int32_t y = box.top; y < box.bottom; ++y) {
+            const std::span<const TPixel> row = std::as_const(panel).Row(y);
+            const TPixel inside = row[std::size_t(box.insideX)];
+            std::int32_t x = box.insideX;
+            while (x < panel.Width() && row[std::size_t(x)] == inside) ++x;
+            ASSERT_LT(x, panel.Width()) << box.what << " is open at row " << y;
+            EXPECT_GT(x, LastTextColumn) << box.what << ": the inside holds the text, row " << y;
+            EXPECT_EQ(row[std::size_t(x)], row[std::size_t(box.rimX)]) << box.what << ": closed by its rim, row " << y;
+        }
+    }
 }
 
 }  // namespace

@@ -191,10 +191,13 @@ TEST_F(Playfield, CentredTextIsBlackOnAWhiteCopyJitteringBehindIt)
     };
     const std::vector<TPixel> upLeft = draw(0), centre = draw(1), downRight = draw(2);
     const auto count = [](const std::vector<TPixel>& box, TPixel p) { return std::count(box.begin(), box.end(), p); };
-    const TPixel white = MakeTriple(255, 255, 255);
-    EXPECT_EQ(count(centre, white), 0) << "unshifted, the white copy lies hidden under the text";
-    EXPECT_GT(count(upLeft, white), 10) << "shifted, it shows as a white fringe";
-    EXPECT_GT(count(downRight, white), 10);
+    // Whitish: the fringe's anti-aliased edge pixels count too.
+    const auto whitish = [](const std::vector<TPixel>& box) {
+        return std::count_if(box.begin(), box.end(), [](TPixel p) { return std::min({p.r, p.g, p.b}) >= 192; });
+    };
+    EXPECT_EQ(whitish(centre), 0) << "unshifted, the white copy lies hidden under the text";
+    EXPECT_GT(whitish(upLeft), 10) << "shifted, it shows as a white fringe";
+    EXPECT_GT(whitish(downRight), 10);
     EXPECT_NE(upLeft, downRight);
     EXPECT_GT(count(centre, TPixel{}), 20) << "the black text";
 }

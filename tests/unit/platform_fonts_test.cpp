@@ -89,9 +89,23 @@ TEST(TextOutput, LineHeightFollowsPointsAt96Dpi)
         const Fonts::TExtent extent = Fonts::TextExtent("Korvalen", TFontSpec{Gothic, size.points, TFontStyle::Regular});
         EXPECT_GE(extent.height, size.pixels);
         EXPECT_LE(extent.height, size.pixels + 2);
-        // A proportional face: eight letters take roughly four to six ems.
-        EXPECT_GT(extent.width, size.pixels * 3);
-        EXPECT_LT(extent.width, size.pixels * 7);
+        // A proportional face with narrow Latin: eight letters take roughly three ems.
+        EXPECT_GT(extent.width, size.pixels * 5 / 2);
+        EXPECT_LT(extent.width, size.pixels * 5);
+    }
+}
+
+// The stand-in for the Windows gothic draws Latin at about the Windows face's
+// widths, a 20-point digit 13 pixels or a little less, and Japanese at its own.
+TEST(TextOutput, TheStandInsLatinTakesTheWindowsFacesRoom)
+{
+    for (const TFontStyle style : {TFontStyle::Regular, TFontStyle::Bold}) {
+        const TFontSpec standIn{Gothic, 20, style}, itself{"IPAPGothic", 20, style};
+        const std::int32_t digits = Fonts::TextExtent("0123456789", standIn).width;
+        EXPECT_GE(digits, 12 * 10);
+        EXPECT_LE(digits, 13 * 10);
+        EXPECT_LT(Fonts::TextExtent(Latin, standIn).width * 100, Fonts::TextExtent(Latin, itself).width * 85);
+        EXPECT_EQ(Fonts::TextExtent(Japanese, standIn).width, Fonts::TextExtent(Japanese, itself).width);
     }
 }
 

@@ -118,18 +118,53 @@ TEST_F(SidePanel, TheEnteringShipLeavesFromTheFirstIconAndTheRestFollow)
     EXPECT_FALSE(ShipAt(144, 512));
 }
 
-TEST_F(SidePanel, TheStageNameAndAFiveDigitScoreFitThePanel)
+// The first and last window columns in which drawing changed a pixel of the
+// panel rows top ... bottom - 1, the work bitmap's margin included: text cut
+// off at the window's edge still shows there.
+struct TLitColumns {
+    std::int32_t first = -1, last = -1;
+};
+
+TLitColumns LitColumns(const TScreenBufSide& panel, const TBitmap& before, std::int32_t top, std::int32_t bottom)
 {
-    // Drawn into the work bitmap's margin, nothing may pass the panel's right edge.
-    for (std::int32_t stage : {9, 10}) {
+    TLitColumns lit;
+    for (std::int32_t x = 0; x < panel.Work.Width(); ++x)
+        for (std::int32_t y = panel.OriginY + top; y < panel.OriginY + bottom; ++y) {
+            if (panel.Work.Row(y)[x] == before.Row(y)[x]) continue;
+            const std::int32_t column = x - panel.OriginX + panel.ScreenX;
+            if (lit.first < 0) lit.first = column;
+            lit.last = column;
+            break;
+        }
+    return lit;
+}
+
+TEST_F(SidePanel, StageNamesAndScoresEndTwoPixelsInsideTheWindow)
+{
+    // Panel rows of the stage name and of the score's figure (its label lies further left).
+    constexpr std::int32_t NameTop = 0, NameBottom = 34, ScoreTop = 155, ScoreBottom = 190;
+    constexpr std::int32_t LastColumn = 416 - 1 - 2;
+    const auto drawn = [this](auto draw, std::int32_t top, std::int32_t bottom) {
         panel.ClearBuf();
-        panel.DrawStageName(stage);
-        EXPECT_EQ(Count(clWhite, 288, 128, 300, 160), 0) << StageName(stage).View();
+        TBitmap before;
+        before.Assign(panel.Work);
+        draw();
+        return LitColumns(panel, before, top, bottom);
+    };
+    for (std::int32_t stage : {0, 9, 10}) {
+        const TLitColumns lit = drawn([&] { panel.DrawStageName(stage); }, NameTop, NameBottom);
+        EXPECT_GE(lit.first, 256 + 60) << StageName(stage).View();
+        EXPECT_LE(lit.last, LastColumn) << StageName(stage).View();
     }
-    panel.ClearBuf();
-    panel.DrawScore(88888);
-    EXPECT_EQ(Count(clWhite, 288, 280, 300, 312), 0) << "the last digit stays inside";
-    EXPECT_GT(Count(clWhite, 270, 280, 288, 312), 0) << "and is drawn";
+    for (std::int32_t score : {88888, 123456, 999999}) {
+        const TLitColumns lit = drawn([&] { panel.DrawScore(score); }, ScoreTop, ScoreBottom);
+        EXPECT_GE(lit.first, 256 + 75) << score;
+        EXPECT_LE(lit.last, LastColumn) << score;
+    }
+    // All six digits are drawn: the sixth reaches about a digit further than the fifth.
+    const TLitColumns five = drawn([&] { panel.DrawScore(12345); }, ScoreTop, ScoreBottom);
+    const TLitColumns six = drawn([&] { panel.DrawScore(123456); }, ScoreTop, ScoreBottom);
+    EXPECT_GE(six.last - five.last, 8);
 }
 
 TEST_F(SidePanel, NameAndScoreAreWhiteTextAndTheWindowIsShownAtTheRight)
