@@ -91,7 +91,7 @@ void PlayStage(TGameRuntime& runtime, std::int32_t tick0)
         runtime.Tick();
     }
     if (StageNo >= 10 || GameOver) return;
-    spawnBoss(std::uint8_t(10 + StageNo), 256, 300);
+    spawnBoss(TEnemyKind(std::int32_t(TEnemyKind::Stage0Boss) + StageNo), 256, 300);
     Enemies[BossSlot]->damage(Enemies[BossSlot]->hp);
     while (StageClear && ClearCount > 0) runtime.Tick();
 }
