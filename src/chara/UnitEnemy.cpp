@@ -301,7 +301,7 @@ struct TEnemyBehaviour {
     static void stage6Boss(TEnemy& e)
     {
         if (!FarBelowTheWindow(e)) return;
-        e.x = Playfield::Left + Random(256);
+        e.x = Playfield::RandomX();
         e.y = TopOfTheWorld;
         e.vy = 10;
     }

@@ -4,6 +4,7 @@
 #include "chara/UnitMine.h"
 #include "chara/UnitPools.h"
 #include "chara/UnitTChara.h"
+#include "graphics/Playfield.h"
 #include "graphics/UnitScreenBuf.h"
 #include "graphics/UnitTCSC.h"
 #include "runtime/MyMidi.h"
@@ -74,15 +75,15 @@ constexpr std::array<TEnemyKind, 3> SmallFighters = {Fighter, HomingFighter, Cha
 void RandomEnemy(std::int32_t n, TEnemyKind kind)
 {
     if (Random(n) != 0) return;
-    const std::int32_t y = Random(128);
-    const std::int32_t x = 128 + Random(256);
+    const std::int32_t y = Random(Playfield::Top);
+    const std::int32_t x = Playfield::RandomX();
     spawnEnemy(kind, x, y);
 }
 
 void RandomEnemy80(std::int32_t n, TEnemyKind kind)
 {
     if (Random(n) != 0) return;
-    spawnEnemy(kind, 128 + Random(256), AboveTheWindow);
+    spawnEnemy(kind, Playfield::RandomX(), AboveTheWindow);
 }
 
 // Ten fallers across the window: all of them, or each by an even chance.
@@ -194,7 +195,7 @@ void Stage6(std::int32_t f)
     if (AtOneOf(f, {0, 100, 200, 300, 450, 550, 650, 750})) SpawnDivingWeaver();
     if (In(f, 0, 399) && f % 80 == 0) EnemyRow(true);
     if (In(f, 450, 849) && f % 40 == 0) EnemyRow(true);
-    if (f == BossFrame) spawnBoss(Stage6Boss, 128 + Random(256), AboveTheWindow);
+    if (f == BossFrame) spawnBoss(Stage6Boss, Playfield::RandomX(), AboveTheWindow);
 }
 
 void Stage7(std::int32_t f)
@@ -233,7 +234,10 @@ void Stage9(std::int32_t f)
     if (f == BossFrame) spawnBoss(Stage9Boss, 256, AboveTheWindow);
 }
 
-// The meteor kinds of each stretch of 20-frame units t, one Meteor call each.
+// The Another stage's meteors are timed in units t of this many frames.
+constexpr std::int32_t MeteorUnitFrames = 20;
+
+// The meteor kinds of each stretch of units t, one Meteor call each.
 struct TMeteorStretch {
     std::int32_t lastT;
     std::array<std::optional<TEnemyKind>, 4> kinds;
@@ -267,7 +271,7 @@ void AnotherStageStep(std::int32_t f)
 {
     if (!GameOver && f % 2 == 0) Score += 1;
     if (!Friend->exists && Random(3000) == 0) spawnFriend();
-    const std::int32_t t = f / 20;
+    const std::int32_t t = f / MeteorUnitFrames;
     if (f < AnotherBossFrame) {
         AnotherEnemy();
     } else {
