@@ -63,7 +63,7 @@ void FillPools()
 {
     for (std::size_t i = 0; i < MaxEnemies; ++i) {
         TEnemy& e = *Enemies[i];
-        e.spawnKind(std::uint8_t(i % 10), 140 + std::int32_t(i % 16) * 15, 140 + std::int32_t(i / 16) * 30);
+        e.spawnKind(TEnemyKind(i % 10), 140 + std::int32_t(i % 16) * 15, 140 + std::int32_t(i / 16) * 30);
         e.hp = 1000000;
     }
     for (std::size_t i = 0; i < MaxBombs; ++i)

@@ -15,9 +15,12 @@
 
 namespace {
 
+using enum TEnemyKind;
+
 // What a kind starts with. A swing factor s means a random side: ax := ±1,
 // vx := s × −ax. The timer is kept in homingFrames.
 struct TKindStart {
+    TEnemyKind kind;
     std::string_view sprite;
     std::int32_t hp;
     std::int32_t points;
@@ -28,37 +31,47 @@ struct TKindStart {
 };
 
 constexpr std::array<TKindStart, EnemyKinds> KindStarts = {{
-    {"teki01", 1, 1, 3, 0, 0, 0},           // 0 fighter
-    {"teki03", 1, 2, 0, 0, 0, 100},         // 1 homing fighter
-    {"teki03r", 1, 2, 0, 0, 0, 100},        // 2 chaser
-    {"teki06", 8, 8, 15, -1, 8, 90},        // 3 diving weaver
-    {"teki04", 4, 4, 0, 1, 0, 0},           // 4 faller
-    {"teki01t", 1, 3, 3, 0, 0, 0},          // 5 fighter with homing shots
-    {"teki06g", 15, 15, 15, -1, 8, 90},     // 6 diving weaver with homing shots
-    {"teki04r", 5, 5, 0, 1, 0, 0},          // 7 tracking faller
-    {"teki02", 25, 0, 0, 0, 0, 0},          // 8 wanderer
-    {"teki02r", 10, 0, 0, 0, 0, 0},         // 9 wanderer
-    {"teki01x3", 100, 1, 10, 0, 0, 0},      // 10 boss of stage 0
-    {"teki03x2", 100, 1, 0, 0, 0, 0},       // 11 boss of stage 1
-    {"teki06x2", 100, 1, 15, -1, 12, 0},    // 12 boss of stage 2
-    {"teki06rx2", 100, 2, 15, -1, 16, 0},   // 13 boss of stage 3
-    {"blood", 100, 2, 20, 0, 0, 0},         // 14 boss of stage 4
-    {"teki01tx3", 100, 2, 10, 0, 0, 0},     // 15 boss of stage 5
-    {"teki04x3", 100, 2, 10, 4, 0, 0},      // 16 boss of stage 6
-    {"teki06gx2", 100, 3, 15, -1, 12, 0},   // 17 boss of stage 7
-    {"shadow", 100, 3, 0, 0, 0, 0},         // 18 boss of stage 8
-    {"teki02", 100, 4, 0, 0, 0, 0},         // 19 boss of stage 9
-    {"meteo1", 100, 100, 3, 0, 0, 30},      // 20 meteors
-    {"meteo2", 100, 100, 3, 0, 0, 30},      // 21
-    {"meteo3", 100, 100, 3, 0, 0, 30},      // 22
-    {"meteo4", 100, 100, 3, 0, 0, 30},      // 23
-    {"meteo5", 100, 100, 3, 0, 0, 30},      // 24
-    {"e0", 1, 10, 0, 0, 0, 200},            // 25 wanderers of the Another stage
-    {"e15", 20, 50, 0, 0, 0, 200},          // 26
-    {"e16", 5, 50, 0, 0, 0, 200},           // 27
-    {"e19", 10000, 100, 0, 0, 0, 0},        // 28 boss of the Another stage
-    {"e7", 5, 0, 0, 0, 0, 100},             // 29 chaser launched by kind 28
+    {Fighter, "teki01", 1, 1, 3, 0, 0, 0},
+    {HomingFighter, "teki03", 1, 2, 0, 0, 0, 100},
+    {Chaser, "teki03r", 1, 2, 0, 0, 0, 100},
+    {DivingWeaver, "teki06", 8, 8, 15, -1, 8, 90},
+    {Faller, "teki04", 4, 4, 0, 1, 0, 0},
+    {HomingShotFighter, "teki01t", 1, 3, 3, 0, 0, 0},
+    {HomingShotWeaver, "teki06g", 15, 15, 15, -1, 8, 90},
+    {TrackingFaller, "teki04r", 5, 5, 0, 1, 0, 0},
+    {Wanderer, "teki02", 25, 0, 0, 0, 0, 0},
+    {RapidFireWanderer, "teki02r", 10, 0, 0, 0, 0, 0},
+    {Stage0Boss, "teki01x3", 100, 1, 10, 0, 0, 0},
+    {Stage1Boss, "teki03x2", 100, 1, 0, 0, 0, 0},
+    {Stage2Boss, "teki06x2", 100, 1, 15, -1, 12, 0},
+    {Stage3Boss, "teki06rx2", 100, 2, 15, -1, 16, 0},
+    {Stage4Boss, "blood", 100, 2, 20, 0, 0, 0},
+    {Stage5Boss, "teki01tx3", 100, 2, 10, 0, 0, 0},
+    {Stage6Boss, "teki04x3", 100, 2, 10, 4, 0, 0},
+    {Stage7Boss, "teki06gx2", 100, 3, 15, -1, 12, 0},
+    {Stage8Boss, "shadow", 100, 3, 0, 0, 0, 0},
+    {Stage9Boss, "teki02", 100, 4, 0, 0, 0, 0},
+    {Meteor1, "meteo1", 100, 100, 3, 0, 0, 30},
+    {Meteor2, "meteo2", 100, 100, 3, 0, 0, 30},
+    {Meteor3, "meteo3", 100, 100, 3, 0, 0, 30},
+    {Meteor4, "meteo4", 100, 100, 3, 0, 0, 30},
+    {Meteor5, "meteo5", 100, 100, 3, 0, 0, 30},
+    {AnotherWanderer, "e0", 1, 10, 0, 0, 0, 200},
+    {AnotherSlowShotWanderer, "e15", 20, 50, 0, 0, 0, 200},
+    {AnotherHomingWanderer, "e16", 5, 50, 0, 0, 0, 200},
+    {AnotherBoss, "e19", 10000, 100, 0, 0, 0, 0},
+    {AnotherChaser, "e7", 5, 0, 0, 0, 0, 100},
 }};
+
+// Whether a per-kind table lists the kinds in order, so that a kind finds its own row.
+template <typename TRow>
+constexpr bool InKindOrder(const std::array<TRow, EnemyKinds>& rows)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (std::size_t(rows[i].kind) != i) return false;
+    return true;
+}
+static_assert(InKindOrder(KindStarts));
 
 constexpr std::int32_t HomingFighterSpeed = 5;
 constexpr std::int32_t DyingFrames = 100;
@@ -79,6 +92,15 @@ bool Every(std::int32_t n) { return StageFrame % n == 0; }
 
 bool SlotFree(std::size_t slot) { return !Enemies[slot]->exists; }
 
+// A boss this far down has fallen out of sight and is brought back in.
+bool FarBelowTheWindow(const TEnemy& e) { return e.y - e.height() > Playfield::Bottom; }
+
+// A kind and its behaviour in one frame.
+struct TKindBehaviour {
+    TEnemyKind kind;
+    void (*step)(TEnemy&);
+};
+
 }  // namespace
 
 std::int32_t stopDistance(std::int32_t v)
@@ -87,17 +109,17 @@ std::int32_t stopDistance(std::int32_t v)
     return v < 0 ? -d : d;
 }
 
-void TEnemy::spawnKind(std::uint8_t k, std::int32_t px, std::int32_t py)
+void TEnemy::spawnKind(TEnemyKind k, std::int32_t px, std::int32_t py)
 {
     kind = k;
-    spawn(KindStarts[k].sprite, px, py);
+    spawn(KindStarts[std::size_t(k)].sprite, px, py);
 }
 
 void TEnemy::reset()
 {
     TChara::reset();
     boss = false;
-    const TKindStart& start = KindStarts[kind];
+    const TKindStart& start = KindStarts[std::size_t(kind)];
     hp = start.hp;
     points = start.points;
     vy = start.vy;
@@ -107,7 +129,7 @@ void TEnemy::reset()
         vx = start.swing * -ax;
     }
     homingFrames = start.timer;
-    if (kind == 1) {
+    if (kind == HomingFighter) {
         target = Mine.get();
         homingSpeed = HomingFighterSpeed;
     }
@@ -171,136 +193,224 @@ void TEnemy::dyingStep()
     dyingFrames -= 1;
 }
 
-void TEnemy::behave()
-{
-    switch (kind) {
-    case 0: if (Chance(50)) fireAimed(10); break;
-    case 1:
-        if (homingFrames > 0) {
-            homingStep();
-            homingFrames -= 1;
-        }
-        if (Chance(50)) fireAimed(10);
-        break;
-    case 2:
-        // Once the timer has run out the last acceleration stays, without the limit.
-        if (homingFrames > 0) {
-            chase(10);
-            if (Chance(50)) fireAimed(10);
-            homingFrames -= 1;
-        }
-        break;
-    case 3:
-        if (vx % 2 == 0) fireAimed(10);
-        diveAndWeave(8);
-        break;
-    case 4: break;
-    case 5: if (Chance(50)) fireHoming(10); break;
-    case 6:
-        if (Chance(10)) fireHoming(10);
-        diveAndWeave(8);
-        break;
-    case 7:
-        ax = 0;
-        if (x + stopDistance(vx) < Mine->x) ax = 1;
-        if (x + stopDistance(vx) > Mine->x) ax = -1;
-        break;
-    case 8:
-        if (Chance(20)) fireAimed(20);
-        wander();
-        break;
-    case 9:
-        if (Every(3)) fireAimed(20);
-        wander();
-        break;
-    case 10:
-        fallBackToTheTop(Mine->x);
-        if (Chance(15)) launchEnemy(0, 5);
-        break;
-    case 11:
-        chase(10);
-        if (Chance(30)) launchEnemy(1, 5);
-        break;
-    case 12:
-        if (Every(2)) fireAimed(10);
-        weave(10);
-        if (Chance(200) && SlotFree(0)) launchEnemy(3, 0);
-        break;
-    case 13:
-        if (Every(6)) launchEnemy(4, 0);
-        if (StageFrame % 6 == 3) fireAimed(10);
-        weave(15);
-        break;
-    case 14:
-        vx = Mine->vx;
-        fallBackToTheTop(Mine->x);
-        if (Chance(5)) fireAimed(10);
-        break;
-    case 15:
-        fallBackToTheTop(Mine->x);
-        if (Chance(15)) launchEnemy(5, 5);
-        break;
-    case 16:
-        if (y - height() > Playfield::Bottom) {
-            x = Playfield::Left + Random(256);
-            y = TopOfTheWorld;
-            vy = 10;
-        }
-        break;
-    case 17:
-        if (Every(30)) fireHoming(10);
-        else if (Every(2)) fireAimed(10);
-        weave(10);
-        break;
-    case 18:
-        if (Every(2)) fireAimed(10);
-        chase(10);
-        break;
-    case 19:
-        if (Chance(20)) fireAimed(20);
-        wander();
-        if (Chance(50)) {
-            const std::size_t slot = std::size_t(Random(4));
-            if (SlotFree(slot)) {
-                if (Random(5) == 0 && SlotFree(0)) launchEnemy(9, 10);
-                else launchEnemy(8, 10);
-            }
-        }
-        break;
-    case 20: fall(Every(3) ? 1 : 0); break;
-    case 21: fall(Every(2) ? 1 : 0); break;
-    case 22: fall(1); break;
-    case 23: fall(2); break;
-    case 24: fall(3); break;
-    case 25:
-        if (Chance(10)) fireAimed(10);
-        wanderForAWhile();
-        break;
-    case 26:
-        if (Chance(10)) fireAimed(5);
-        if (Chance(10)) fireAimed(10);
-        wanderForAWhile();
-        break;
-    case 27:
-        if (Chance(100)) fireHoming(10);
-        if (Chance(10)) fireAimed(10);
-        wanderForAWhile();
-        break;
-    case 28:
-        if (Chance(10)) launchEnemy(29, 15);
-        if (Chance(10)) fireHoming(15);
-        wander();
-        break;
-    case 29:
-        // Like kind 2, it keeps its last acceleration once the timer has run out.
-        if (homingFrames > 0) {
-            chase(15);
-            homingFrames -= 1;
-        }
-        break;
-    default: break;
+// Each kind's behaviour in one frame. Random numbers are drawn in the order the
+// steps are written.
+struct TEnemyBehaviour {
+    static void fighter(TEnemy& e)
+    {
+        if (Chance(50)) e.fireAimed(10);
     }
-}
+
+    static void homingFighter(TEnemy& e)
+    {
+        if (e.homingFrames > 0) {
+            e.homingStep();
+            e.homingFrames -= 1;
+        }
+        if (Chance(50)) e.fireAimed(10);
+    }
+
+    // Once the timer has run out the last acceleration stays, without the limit.
+    static void chaser(TEnemy& e)
+    {
+        if (e.homingFrames <= 0) return;
+        e.chase(10);
+        if (Chance(50)) e.fireAimed(10);
+        e.homingFrames -= 1;
+    }
+
+    static void divingWeaver(TEnemy& e)
+    {
+        if (e.vx % 2 == 0) e.fireAimed(10);
+        e.diveAndWeave(8);
+    }
+
+    static void faller(TEnemy&) {}
+
+    static void homingShotFighter(TEnemy& e)
+    {
+        if (Chance(50)) e.fireHoming(10);
+    }
+
+    static void homingShotWeaver(TEnemy& e)
+    {
+        if (Chance(10)) e.fireHoming(10);
+        e.diveAndWeave(8);
+    }
+
+    // Steers so that, braking from now on, it would come to rest under the player.
+    static void trackingFaller(TEnemy& e)
+    {
+        e.ax = 0;
+        if (e.x + stopDistance(e.vx) < Mine->x) e.ax = 1;
+        if (e.x + stopDistance(e.vx) > Mine->x) e.ax = -1;
+    }
+
+    static void wanderer(TEnemy& e)
+    {
+        if (Chance(20)) e.fireAimed(20);
+        e.wander();
+    }
+
+    static void rapidFireWanderer(TEnemy& e)
+    {
+        if (Every(3)) e.fireAimed(20);
+        e.wander();
+    }
+
+    static void stage0Boss(TEnemy& e)
+    {
+        e.fallBackToTheTop(Mine->x);
+        if (Chance(15)) e.launchEnemy(Fighter, 5);
+    }
+
+    static void stage1Boss(TEnemy& e)
+    {
+        e.chase(10);
+        if (Chance(30)) e.launchEnemy(HomingFighter, 5);
+    }
+
+    static void stage2Boss(TEnemy& e)
+    {
+        if (Every(2)) e.fireAimed(10);
+        e.weave(10);
+        if (Chance(200) && SlotFree(0)) e.launchEnemy(DivingWeaver, 0);
+    }
+
+    static void stage3Boss(TEnemy& e)
+    {
+        if (Every(6)) e.launchEnemy(Faller, 0);
+        if (StageFrame % 6 == 3) e.fireAimed(10);
+        e.weave(15);
+    }
+
+    static void stage4Boss(TEnemy& e)
+    {
+        e.vx = Mine->vx;
+        e.fallBackToTheTop(Mine->x);
+        if (Chance(5)) e.fireAimed(10);
+    }
+
+    static void stage5Boss(TEnemy& e)
+    {
+        e.fallBackToTheTop(Mine->x);
+        if (Chance(15)) e.launchEnemy(HomingShotFighter, 5);
+    }
+
+    // Comes back in anywhere across the window; the draw is made only then.
+    static void stage6Boss(TEnemy& e)
+    {
+        if (!FarBelowTheWindow(e)) return;
+        e.x = Playfield::RandomX();
+        e.y = TopOfTheWorld;
+        e.vy = 10;
+    }
+
+    static void stage7Boss(TEnemy& e)
+    {
+        if (Every(30)) e.fireHoming(10);
+        else if (Every(2)) e.fireAimed(10);
+        e.weave(10);
+    }
+
+    static void stage8Boss(TEnemy& e)
+    {
+        if (Every(2)) e.fireAimed(10);
+        e.chase(10);
+    }
+
+    static void stage9Boss(TEnemy& e)
+    {
+        if (Chance(20)) e.fireAimed(20);
+        e.wander();
+        if (Chance(50)) launchWanderer(e);
+    }
+
+    // Only when a random one of the first four slots is free; the rapid-fire
+    // kind only while slot 0 is free too.
+    static void launchWanderer(TEnemy& e)
+    {
+        if (!SlotFree(std::size_t(Random(4)))) return;
+        if (Chance(5) && SlotFree(0)) e.launchEnemy(RapidFireWanderer, 10);
+        else e.launchEnemy(Wanderer, 10);
+    }
+
+    static void meteor1(TEnemy& e) { e.fall(Every(3) ? 1 : 0); }
+    static void meteor2(TEnemy& e) { e.fall(Every(2) ? 1 : 0); }
+    static void meteor3(TEnemy& e) { e.fall(1); }
+    static void meteor4(TEnemy& e) { e.fall(2); }
+    static void meteor5(TEnemy& e) { e.fall(3); }
+
+    static void anotherWanderer(TEnemy& e)
+    {
+        if (Chance(10)) e.fireAimed(10);
+        e.wanderForAWhile();
+    }
+
+    static void anotherSlowShotWanderer(TEnemy& e)
+    {
+        if (Chance(10)) e.fireAimed(5);
+        anotherWanderer(e);
+    }
+
+    static void anotherHomingWanderer(TEnemy& e)
+    {
+        if (Chance(100)) e.fireHoming(10);
+        anotherWanderer(e);
+    }
+
+    static void anotherBoss(TEnemy& e)
+    {
+        if (Chance(10)) e.launchEnemy(AnotherChaser, 15);
+        if (Chance(10)) e.fireHoming(15);
+        e.wander();
+    }
+
+    // Like the chaser, it keeps its last acceleration once the timer has run out.
+    static void anotherChaser(TEnemy& e)
+    {
+        if (e.homingFrames <= 0) return;
+        e.chase(15);
+        e.homingFrames -= 1;
+    }
+
+    // The kinds in order, so that a kind finds its own row.
+    static constexpr std::array<TKindBehaviour, EnemyKinds> Steps = {{
+        {Fighter, fighter},
+        {HomingFighter, homingFighter},
+        {Chaser, chaser},
+        {DivingWeaver, divingWeaver},
+        {Faller, faller},
+        {HomingShotFighter, homingShotFighter},
+        {HomingShotWeaver, homingShotWeaver},
+        {TrackingFaller, trackingFaller},
+        {Wanderer, wanderer},
+        {RapidFireWanderer, rapidFireWanderer},
+        {Stage0Boss, stage0Boss},
+        {Stage1Boss, stage1Boss},
+        {Stage2Boss, stage2Boss},
+        {Stage3Boss, stage3Boss},
+        {Stage4Boss, stage4Boss},
+        {Stage5Boss, stage5Boss},
+        {Stage6Boss, stage6Boss},
+        {Stage7Boss, stage7Boss},
+        {Stage8Boss, stage8Boss},
+        {Stage9Boss, stage9Boss},
+        {Meteor1, meteor1},
+        {Meteor2, meteor2},
+        {Meteor3, meteor3},
+        {Meteor4, meteor4},
+        {Meteor5, meteor5},
+        {AnotherWanderer, anotherWanderer},
+        {AnotherSlowShotWanderer, anotherSlowShotWanderer},
+        {AnotherHomingWanderer, anotherHomingWanderer},
+        {AnotherBoss, anotherBoss},
+        {AnotherChaser, anotherChaser},
+    }};
+};
+static_assert(InKindOrder(TEnemyBehaviour::Steps));
+
+void TEnemy::behave() { TEnemyBehaviour::Steps[std::size_t(kind)].step(*this); }
 
 void TEnemy::fireAimed(std::int32_t speed)
 {
@@ -312,7 +422,7 @@ void TEnemy::fireHoming(std::int32_t speed)
     if (alive && onScreen()) fireEnemyHoming(x, y, speed);
 }
 
-void TEnemy::launchEnemy(std::uint8_t k, std::int32_t speed)
+void TEnemy::launchEnemy(TEnemyKind k, std::int32_t speed)
 {
     if (alive && onScreen()) spawnAimedEnemy(k, x, y, speed);
 }
@@ -359,7 +469,7 @@ void TEnemy::diveAndWeave(std::int32_t limit)
 // A boss that has fallen far below the window comes back in from the top.
 void TEnemy::fallBackToTheTop(std::int32_t newX)
 {
-    if (y - height() <= Playfield::Bottom) return;
+    if (!FarBelowTheWindow(*this)) return;
     x = newX;
     y = TopOfTheWorld;
 }
@@ -383,12 +493,12 @@ void TEnemy::wanderForAWhile()
     }
 }
 
-void spawnEnemy(std::uint8_t kind, std::int32_t px, std::int32_t py)
+void spawnEnemy(TEnemyKind kind, std::int32_t px, std::int32_t py)
 {
     if (TEnemy* enemy = FirstFree(Enemies, BossSlot)) enemy->spawnKind(kind, px, py);
 }
 
-void spawnBoss(std::uint8_t kind, std::int32_t px, std::int32_t py)
+void spawnBoss(TEnemyKind kind, std::int32_t px, std::int32_t py)
 {
     TEnemy& slot = *Enemies[BossSlot];
     if (slot.exists) return;
@@ -396,7 +506,7 @@ void spawnBoss(std::uint8_t kind, std::int32_t px, std::int32_t py)
     slot.boss = true;
 }
 
-void spawnBonusBoss(std::uint8_t kind, std::int32_t px, std::int32_t py)
+void spawnBonusBoss(TEnemyKind kind, std::int32_t px, std::int32_t py)
 {
     TEnemy& slot = *Enemies[BossSlot];
     if (slot.exists) return;
@@ -404,7 +514,7 @@ void spawnBonusBoss(std::uint8_t kind, std::int32_t px, std::int32_t py)
     slot.points *= BonusBossFactor;
 }
 
-void spawnAimedEnemy(std::uint8_t kind, std::int32_t px, std::int32_t py, std::int32_t speed)
+void spawnAimedEnemy(TEnemyKind kind, std::int32_t px, std::int32_t py, std::int32_t speed)
 {
     TEnemy* enemy = FirstFree(Enemies, BossSlot);
     if (!enemy || (px == Mine->x && py == Mine->y)) return;

@@ -5,6 +5,7 @@
 #include "chara/UnitMine.h"
 #include "chara/UnitPools.h"
 #include "chara/UnitTChara.h"
+#include "graphics/Playfield.h"
 #include "graphics/UnitScreenBuf.h"
 #include "graphics/UnitTCSC.h"
 #include "runtime/MyMidi.h"
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,132 +61,139 @@ bool AtOneOf(std::int32_t f, std::initializer_list<std::int32_t> frames)
     return false;
 }
 
+using enum TEnemyKind;
+
+// The kinds of the early stages, in the order a draw of R(3) picks them.
+constexpr std::array<TEnemyKind, 3> SmallFighters = {Fighter, HomingFighter, Chaser};
+
 // The spawning operations the timetables are written in. R(n) draws come in
 // the order written.
 
 // One chance in n, anywhere across the window, in the 128 rows above it.
-void RandomEnemy(std::int32_t n, std::int32_t kind)
+void RandomEnemy(std::int32_t n, TEnemyKind kind)
 {
     if (Random(n) != 0) return;
-    const std::int32_t y = Random(128);
-    const std::int32_t x = 128 + Random(256);
-    spawnEnemy(std::uint8_t(kind), x, y);
+    const std::int32_t y = Random(Playfield::Top);
+    const std::int32_t x = Playfield::RandomX();
+    spawnEnemy(kind, x, y);
 }
 
-void RandomEnemy80(std::int32_t n, std::int32_t kind)
+void RandomEnemy80(std::int32_t n, TEnemyKind kind)
 {
     if (Random(n) != 0) return;
-    spawnEnemy(std::uint8_t(kind), 128 + Random(256), AboveTheWindow);
+    spawnEnemy(kind, Playfield::RandomX(), AboveTheWindow);
 }
 
 // Ten fallers across the window: all of them, or each by an even chance.
 void EnemyRow(bool all)
 {
     for (std::int32_t i = 0; i < 10; ++i)
-        if (all || Random(2) == 0) spawnEnemy(4, 135 + 27 * i, AboveTheWindow);
+        if (all || Random(2) == 0) spawnEnemy(Faller, 135 + 27 * i, AboveTheWindow);
 }
 
 void RandomMix(std::int32_t n)
 {
-    constexpr std::array<std::int32_t, 3> kinds = {5, 1, 2};
+    constexpr std::array<TEnemyKind, 3> kinds = {HomingShotFighter, HomingFighter, Chaser};
     RandomEnemy(n, kinds[std::size_t(Random(3))]);
 }
 
-void Meteor(std::int32_t kind) { RandomEnemy80(15, kind); }
+void Meteor(TEnemyKind kind) { RandomEnemy80(15, kind); }
 
 void AnotherEnemy()
 {
     // One parameter, n = 40, gives both chances: n × 2 div 5 + 1 and n × 4.
     switch (Random(3)) {
-    case 0: RandomEnemy(17, 25); break;
-    case 1: RandomEnemy(160, 26); break;
-    default: RandomEnemy(160, 27); break;
+    case 0: RandomEnemy(17, AnotherWanderer); break;
+    case 1: RandomEnemy(160, AnotherSlowShotWanderer); break;
+    default: RandomEnemy(160, AnotherHomingWanderer); break;
     }
 }
 
-void DivingWeaver() { spawnEnemy(3, 192 + Random(128), 100); }
+void SpawnDivingWeaver() { spawnEnemy(DivingWeaver, 192 + Random(128), 100); }
 
 void Stage0(std::int32_t f)
 {
-    if (In(f, 0, 199)) RandomEnemy(30, 0);
-    if (In(f, 200, 399)) RandomEnemy(20, 0);
-    if (In(f, 450, 649)) RandomEnemy(10, 1);
-    if (In(f, 650, 849)) RandomEnemy(10, 2);
-    if (f == BossFrame) spawnBoss(10, Mine->x, AboveTheWindow);
+    if (In(f, 0, 199)) RandomEnemy(30, Fighter);
+    if (In(f, 200, 399)) RandomEnemy(20, Fighter);
+    if (In(f, 450, 649)) RandomEnemy(10, HomingFighter);
+    if (In(f, 650, 849)) RandomEnemy(10, Chaser);
+    if (f == BossFrame) spawnBoss(Stage0Boss, Mine->x, AboveTheWindow);
 }
 
 // Pairs of enemies at two gates.
-void Gates(std::int32_t left, std::int32_t leftX, std::int32_t leftY, std::int32_t right, std::int32_t rightX,
+void Gates(TEnemyKind left, std::int32_t leftX, std::int32_t leftY, TEnemyKind right, std::int32_t rightX,
            std::int32_t rightY)
 {
-    spawnEnemy(std::uint8_t(left), leftX, leftY);
-    spawnEnemy(std::uint8_t(right), rightX, rightY);
+    spawnEnemy(left, leftX, leftY);
+    spawnEnemy(right, rightX, rightY);
 }
 
 void Stage1(std::int32_t f)
 {
-    if (In(f, 0, 199) && f % 10 == 0) Gates(0, 160, 112, 0, 352, 112);
-    if (In(f, 200, 399) && f % 10 == 0) Gates(1, 160, 112, 1, 352, 112);
-    if (In(f, 450, 649) && f % 20 == 0) Gates(1, 160, 112, 0, 352, 112);
-    if (In(f, 450, 649) && f % 20 == 10) Gates(0, 160, 112, 1, 352, 112);
-    if (In(f, 650, 849) && f % 20 == 0) Gates(1, 96, 200, 1, 416, 200);  // from beyond both side edges
-    if (In(f, 650, 849) && f % 20 == 10) Gates(2, 160, 112, 2, 352, 112);
-    if (f == BossFrame) spawnBoss(11, 320, AboveTheWindow);
+    if (In(f, 0, 199) && f % 10 == 0) Gates(Fighter, 160, 112, Fighter, 352, 112);
+    if (In(f, 200, 399) && f % 10 == 0) Gates(HomingFighter, 160, 112, HomingFighter, 352, 112);
+    if (In(f, 450, 649) && f % 20 == 0) Gates(HomingFighter, 160, 112, Fighter, 352, 112);
+    if (In(f, 450, 649) && f % 20 == 10) Gates(Fighter, 160, 112, HomingFighter, 352, 112);
+    // From beyond both side edges.
+    if (In(f, 650, 849) && f % 20 == 0) Gates(HomingFighter, 96, 200, HomingFighter, 416, 200);
+    if (In(f, 650, 849) && f % 20 == 10) Gates(Chaser, 160, 112, Chaser, 352, 112);
+    if (f == BossFrame) spawnBoss(Stage1Boss, 320, AboveTheWindow);
 }
 
 void Stage2(std::int32_t f)
 {
-    if (AtOneOf(f, {0, 100, 200, 300, 450, 550, 650, 750})) DivingWeaver();
-    if (In(f, 200, 399)) RandomEnemy(30, 0);
-    if (In(f, 450, 649)) RandomEnemy(20, 0);
-    if (In(f, 650, 849)) RandomEnemy(20, 1);
-    if (f == BossFrame) spawnBoss(12, 256, AboveTheWindow);
+    if (AtOneOf(f, {0, 100, 200, 300, 450, 550, 650, 750})) SpawnDivingWeaver();
+    if (In(f, 200, 399)) RandomEnemy(30, Fighter);
+    if (In(f, 450, 649)) RandomEnemy(20, Fighter);
+    if (In(f, 650, 849)) RandomEnemy(20, HomingFighter);
+    if (f == BossFrame) spawnBoss(Stage2Boss, 256, AboveTheWindow);
 }
 
 void Stage3(std::int32_t f)
 {
-    if (In(f, 0, 399) || In(f, 450, 849)) RandomEnemy(15, Random(3));
-    if (In(f, 0, 199)) RandomEnemy80(20, 4);
-    if (In(f, 200, 399)) RandomEnemy80(15, 4);
-    if (In(f, 450, 649)) RandomEnemy80(10, 4);
-    if (In(f, 650, 869)) RandomEnemy80(7, 4);
-    if (f == BossFrame) spawnBoss(13, 256, AboveTheWindow);
+    if (In(f, 0, 399) || In(f, 450, 849)) RandomEnemy(15, SmallFighters[std::size_t(Random(3))]);
+    if (In(f, 0, 199)) RandomEnemy80(20, Faller);
+    if (In(f, 200, 399)) RandomEnemy80(15, Faller);
+    if (In(f, 450, 649)) RandomEnemy80(10, Faller);
+    if (In(f, 650, 869)) RandomEnemy80(7, Faller);
+    if (f == BossFrame) spawnBoss(Stage3Boss, 256, AboveTheWindow);
 }
 
 void Stage4(std::int32_t f)
 {
     if (In(f, 0, 199)) {
-        const std::int32_t r = Random(3);
-        if (r < 2) RandomEnemy(10, r);
+        // The third kind, the chaser, does not come yet.
+        const TEnemyKind kind = SmallFighters[std::size_t(Random(3))];
+        if (kind != Chaser) RandomEnemy(10, kind);
     }
-    if (In(f, 200, 399) || In(f, 450, 649)) RandomEnemy(10, Random(3));
-    if (AtOneOf(f, {650, 750})) DivingWeaver();
+    if (In(f, 200, 399) || In(f, 450, 649)) RandomEnemy(10, SmallFighters[std::size_t(Random(3))]);
+    if (AtOneOf(f, {650, 750})) SpawnDivingWeaver();
     if (In(f, 0, 399) && f % 80 == 0) EnemyRow(false);
     if (In(f, 450, 849) && f % 40 == 0) EnemyRow(false);
-    if (f == BossFrame) spawnBoss(14, Mine->x, AboveTheWindow);
+    if (f == BossFrame) spawnBoss(Stage4Boss, Mine->x, AboveTheWindow);
 }
 
 void Stage5(std::int32_t f)
 {
-    if (In(f, 0, 199)) RandomEnemy(30, 5);
-    if (In(f, 200, 399)) RandomEnemy(20, 5);
+    if (In(f, 0, 199)) RandomEnemy(30, HomingShotFighter);
+    if (In(f, 200, 399)) RandomEnemy(20, HomingShotFighter);
     if (In(f, 450, 649)) {
-        RandomEnemy(30, 5);
-        RandomEnemy(10, 1);
+        RandomEnemy(30, HomingShotFighter);
+        RandomEnemy(10, HomingFighter);
     }
     if (In(f, 650, 849)) {
-        RandomEnemy(30, 5);
-        RandomEnemy(10, 2);
+        RandomEnemy(30, HomingShotFighter);
+        RandomEnemy(10, Chaser);
     }
-    if (f == BossFrame) spawnBoss(15, Mine->x, AboveTheWindow);
+    if (f == BossFrame) spawnBoss(Stage5Boss, Mine->x, AboveTheWindow);
 }
 
 void Stage6(std::int32_t f)
 {
-    if (AtOneOf(f, {0, 100, 200, 300, 450, 550, 650, 750})) DivingWeaver();
+    if (AtOneOf(f, {0, 100, 200, 300, 450, 550, 650, 750})) SpawnDivingWeaver();
     if (In(f, 0, 399) && f % 80 == 0) EnemyRow(true);
     if (In(f, 450, 849) && f % 40 == 0) EnemyRow(true);
-    if (f == BossFrame) spawnBoss(16, 128 + Random(256), AboveTheWindow);
+    if (f == BossFrame) spawnBoss(Stage6Boss, Playfield::RandomX(), AboveTheWindow);
 }
 
 void Stage7(std::int32_t f)
@@ -192,20 +201,20 @@ void Stage7(std::int32_t f)
     if (AtOneOf(f, {0, 100, 200, 300, 450, 540, 620, 690, 750, 800})) {
         const std::int32_t y = 100 + Random(40);
         const std::int32_t x = 192 + Random(128);
-        spawnEnemy(6, x, y);
+        spawnEnemy(HomingShotWeaver, x, y);
     }
-    if (f == BossFrame) spawnBoss(17, 256, AboveTheWindow);
+    if (f == BossFrame) spawnBoss(Stage7Boss, 256, AboveTheWindow);
 }
 
 void Stage8(std::int32_t f)
 {
     // The kind of this frame is drawn on every frame, also outside the ranges.
-    const std::int32_t k = Random(5) == 0 ? 5 : 0;
+    const TEnemyKind k = Random(5) == 0 ? HomingShotFighter : Fighter;
     if (In(f, 0, 199)) RandomEnemy(20, k);
     if (In(f, 200, 399)) RandomEnemy(15, k);
     if (In(f, 450, 649)) RandomEnemy(10, k);
     if (In(f, 650, 849)) RandomEnemy(5, k);
-    if (f == BossFrame) spawnBoss(18, 320, AboveTheWindow);
+    if (f == BossFrame) spawnBoss(Stage8Boss, 320, AboveTheWindow);
 }
 
 // Tracking fallers grow denser while the mixed kinds thin out.
@@ -217,29 +226,39 @@ void Stage9(std::int32_t f)
     constexpr TWave waves[] = {{0, 199, 20, 15}, {200, 399, 15, 20}, {450, 649, 10, 25}, {650, 869, 7, 30}};
     for (const TWave& w : waves) {
         if (!In(f, w.first, w.last)) continue;
-        RandomEnemy80(w.fallers, 7);
+        RandomEnemy80(w.fallers, TrackingFaller);
         RandomMix(w.mix);
     }
-    if (f == BossFrame) spawnBoss(19, 256, AboveTheWindow);
+    if (f == BossFrame) spawnBoss(Stage9Boss, 256, AboveTheWindow);
 }
 
-// The meteor kinds of each stretch of 20-frame units t, one Meteor call each.
+// The Another stage's meteors are timed in units t of this many frames.
+constexpr std::int32_t MeteorUnitFrames = 20;
+
+// The meteor kinds of each stretch of units t, one Meteor call each.
 struct TMeteorStretch {
     std::int32_t lastT;
-    std::array<std::int32_t, 4> kinds;  // 0 ends the list
+    std::array<std::optional<TEnemyKind>, 4> kinds;
 };
 constexpr TMeteorStretch MeteorStretches[] = {
-    {19, {20}},           {39, {21}},           {59, {22}},           {79, {20, 21}},
-    {99, {20, 21, 22}},   {119, {}},            {159, {20, 21, 22}}, {199, {20, 21, 22, 23}},
-    {249, {21, 22, 23, 23}}, {299, {21, 22, 23, 24}},
+    {19, {Meteor1}},
+    {39, {Meteor2}},
+    {59, {Meteor3}},
+    {79, {Meteor1, Meteor2}},
+    {99, {Meteor1, Meteor2, Meteor3}},
+    {119, {}},
+    {159, {Meteor1, Meteor2, Meteor3}},
+    {199, {Meteor1, Meteor2, Meteor3, Meteor4}},
+    {249, {Meteor2, Meteor3, Meteor4, Meteor4}},
+    {299, {Meteor2, Meteor3, Meteor4, Meteor5}},
 };
 
 void Meteors(std::int32_t t)
 {
     for (const TMeteorStretch& stretch : MeteorStretches) {
         if (t > stretch.lastT) continue;
-        for (std::int32_t kind : stretch.kinds)
-            if (kind != 0) Meteor(kind);
+        for (std::optional<TEnemyKind> kind : stretch.kinds)
+            if (kind) Meteor(*kind);
         return;
     }
 }
@@ -250,12 +269,12 @@ void AnotherStageStep(std::int32_t f)
 {
     if (!GameOver && f % 2 == 0) Score += 1;
     if (!Friend->exists && Random(3000) == 0) spawnFriend();
-    const std::int32_t t = f / 20;
+    const std::int32_t t = f / MeteorUnitFrames;
     if (f < AnotherBossFrame) {
         AnotherEnemy();
     } else {
         if (f == AnotherBossFrame) PlayMidi(anotherBossMusic);
-        spawnBonusBoss(28, 256, AboveTheWindow);
+        spawnBonusBoss(AnotherBoss, 256, AboveTheWindow);
     }
     Meteors(t);
 }

@@ -107,8 +107,8 @@ void DrawCharacters()
 void PlayFrame(std::int32_t frame)
 {
     ++StageFrame;
-    if (frame % 7 == 0) spawnEnemy(std::uint8_t(frame / 7 % 10), 150 + frame % 200, 100);
-    if (frame == 40) spawnBoss(19, 256, 200);
+    if (frame % 7 == 0) spawnEnemy(TEnemyKind(frame / 7 % 10), 150 + frame % 200, 100);
+    if (frame == 40) spawnBoss(TEnemyKind::Stage9Boss, 256, 200);
     if (frame == 60) Enemies[BossSlot]->damage(100);
     if (frame == 90) spawnFriend();
     if (frame % 50 == 25 && Mine->hittable()) Mine->hit();

@@ -91,8 +91,8 @@ void PlayStage(TGameRuntime& runtime, std::int32_t tick0)
         if (t == 300) PauseAndResume(runtime);
         runtime.Tick();
     }
-    if (StageNo >= 10 || GameOver) return;
-    spawnBoss(std::uint8_t(10 + StageNo), 256, 300);
+    if (StageNo >= AnotherStage || GameOver) return;
+    spawnBoss(TEnemyKind(std::int32_t(TEnemyKind::Stage0Boss) + StageNo), 256, 300);
     Enemies[BossSlot]->damage(Enemies[BossSlot]->hp);
     while (StageClear && ClearCount > 0) runtime.Tick();
 }

@@ -50,7 +50,7 @@ TEST_F(Characters, AimAtPointsAtTheTargetWithoutExceedingTheSpeed)
 TEST_F(Characters, APointHitsOnlyOpaquePixelsOfTheCurrentFrame)
 {
     WriteFixtureSheet(runtime.Folder(), {"holed", 16, 16, 2}, {{5, 5}});
-    spawnEnemy(0, 200, 300);  // a 16 × 16 box from (192, 292)
+    spawnEnemy(TEnemyKind::Fighter, 200, 300);  // a 16 × 16 box from (192, 292)
     TEnemy& enemy = *Enemies[0];
     enemy.setSprite("holed");
     struct TCase {
@@ -81,7 +81,7 @@ TEST_F(Characters, TheHitTestUsesTheFrameTheNextDrawShows)
     for (std::int32_t y = 0; y < 4; ++y)
         for (std::int32_t x = 0; x < 8; ++x) pixels.push_back((x % 4 == 0 && y == 0) || (x == 6 && y == 2) ? k : c);
     WriteFixtureBitmap(runtime.Folder(), "twoframes", 8, 4, pixels);
-    spawnEnemy(4, 200, 300);
+    spawnEnemy(TEnemyKind::Faller, 200, 300);
     TEnemy& enemy = *Enemies[0];
     enemy.setSprite("twoframes");
     EXPECT_TRUE(enemy.hitsPoint(200, 300));
@@ -111,7 +111,7 @@ TEST_F(Characters, LeavingTheWorldFreesTheCharacterInThatUpdate)
 
 TEST_F(Characters, HomingOnADeadTargetKeepsTheVelocityOrDropsAtHalfSpeed)
 {
-    spawnEnemy(0, 200, 200);
+    spawnEnemy(TEnemyKind::Fighter, 200, 200);
     TEnemy& target = *Enemies[0];
     TShot& standing = *Shots[0];
     TShot& moving = *Shots[1];
@@ -131,7 +131,7 @@ TEST_F(Characters, HomingOnADeadTargetKeepsTheVelocityOrDropsAtHalfSpeed)
 TEST_F(Characters, HomingReAimsForFiftyFramesThenFliesStraight)
 {
     TShot& shot = *Shots[0];
-    spawnEnemy(0, 300, 200);
+    spawnEnemy(TEnemyKind::Fighter, 300, 200);
     TEnemy& target = *Enemies[0];
     shot.launchHoming(300, 620, target, 10, 2);
     for (int i = 0; i < 50; ++i) {
@@ -149,7 +149,7 @@ TEST_F(Characters, HomingReAimsForFiftyFramesThenFliesStraight)
 TEST_F(Characters, PlaceRunsTheClassesOwnReset)
 {
     TEnemy& enemy = *Enemies[5];
-    enemy.kind = 3;
+    enemy.kind = TEnemyKind::DivingWeaver;
     enemy.vx = 77;
     enemy.place(250, 100);
     EXPECT_EQ(enemy.vy, 15) << "the kind's starting motion";

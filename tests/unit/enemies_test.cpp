@@ -44,7 +44,7 @@ TEST_F(Enemy, ADivingWeaverDivesThenSwingsThenFallsAway)
 {
     NoChances();
     StageFrame = 1;
-    spawnEnemy(3, 256, 100);
+    spawnEnemy(TEnemyKind::DivingWeaver, 256, 100);
     TEnemy& e = *Enemies[0];
     ASSERT_EQ(e.ax, 1);
     ASSERT_EQ(e.vx, -8);
@@ -76,7 +76,7 @@ TEST_F(Enemy, ADivingWeaverDivesThenSwingsThenFallsAway)
 TEST_F(Enemy, ADivingWeaverFiresInEverySecondFrameWhileOnScreen)
 {
     NoChances();
-    spawnEnemy(3, 256, 100);
+    spawnEnemy(TEnemyKind::DivingWeaver, 256, 100);
     TEnemy& e = *Enemies[0];
     std::vector<bool> fired;
     for (int update = 0; update < 40; ++update) {
@@ -92,7 +92,7 @@ TEST_F(Enemy, MeteorsAreSlowedOnlyOnceTheyPassThirty)
 {
     NoChances();
     StageFrame = 1;
-    spawnEnemy(24, 200, 0);
+    spawnEnemy(TEnemyKind::Meteor5, 200, 0);
     TEnemy& meteor = *Enemies[0];
     meteor.y = 0;
     std::vector<std::int32_t> speeds;
@@ -114,48 +114,48 @@ TEST_F(Enemy, MeteorsAreSlowedOnlyOnceTheyPassThirty)
 TEST_F(Enemy, TheStageTwoBossLaunchesOnlyWhileSlotZeroIsFree)
 {
     SetRandomSource([](std::int32_t) { return 0; });  // every chance taken
-    spawnBoss(12, 256, 300);
+    spawnBoss(TEnemyKind::Stage2Boss, 256, 300);
     TEnemy& boss = *Enemies[127];
-    spawnEnemy(4, 150, 300);
-    spawnEnemy(4, 160, 300);
+    spawnEnemy(TEnemyKind::Faller, 150, 300);
+    spawnEnemy(TEnemyKind::Faller, 160, 300);
     Enemies[0]->setPresence(false);
     Enemies[1]->x = 170;
     Enemies[2]->exists = false;
     boss.update();
     ASSERT_TRUE(Enemies[0]->exists);
-    EXPECT_EQ(Enemies[0]->kind, 3) << "launched into slot 0";
+    EXPECT_EQ(Enemies[0]->kind, TEnemyKind::DivingWeaver) << "launched into slot 0";
     EXPECT_EQ(Enemies[0]->points, 0);
     Enemies[0]->y = 300;
     boss.update();
-    EXPECT_NE(Enemies[2]->kind, 3) << "slot 0 is taken: nothing is launched, though slot 2 is free";
+    EXPECT_NE(Enemies[2]->kind, TEnemyKind::DivingWeaver) << "slot 0 is taken: nothing is launched, though slot 2 is free";
 }
 
 TEST_F(Enemy, LaunchedEnemiesAreAimedButKeepTheirKindsAccelerationAndTimer)
 {
-    spawnAimedEnemy(4, 256, 300, 0);
+    spawnAimedEnemy(TEnemyKind::Faller, 256, 300, 0);
     const TEnemy& faller = *Enemies[0];
     EXPECT_EQ(faller.vx, 0);
     EXPECT_EQ(faller.vy, 0);
     EXPECT_EQ(faller.ay, 1);
     EXPECT_EQ(faller.points, 0);
 
-    spawnAimedEnemy(3, Mine->x, Mine->y - 100, 10);
+    spawnAimedEnemy(TEnemyKind::DivingWeaver, Mine->x, Mine->y - 100, 10);
     const TEnemy& weaver = *Enemies[1];
     EXPECT_EQ(weaver.vx, 0);
     EXPECT_EQ(weaver.vy, 10) << "aimed at the player below";
     EXPECT_EQ(weaver.ay, -1);
     EXPECT_EQ(weaver.homingFrames, 90);
 
-    spawnAimedEnemy(0, 256, 60, 5);
+    spawnAimedEnemy(TEnemyKind::Fighter, 256, 60, 5);
     EXPECT_FALSE(Enemies[2]->exists) << "off screen: removed at once";
-    spawnAimedEnemy(0, Mine->x, Mine->y, 5);
+    spawnAimedEnemy(TEnemyKind::Fighter, Mine->x, Mine->y, 5);
     EXPECT_FALSE(Enemies[2]->exists) << "not from the player's centre";
 }
 
 TEST_F(Enemy, AnOrdinaryKillScoresExplodesAndSounds)
 {
     Audio::StartLog();
-    spawnEnemy(0, 250, 300);
+    spawnEnemy(TEnemyKind::Fighter, 250, 300);
     TEnemy& e = *Enemies[0];
     e.vx = 2;
     e.damage(1);
@@ -170,7 +170,7 @@ TEST_F(Enemy, AnOrdinaryKillScoresExplodesAndSounds)
 
 TEST_F(Enemy, HitPointsRunDownBeforeTheKill)
 {
-    spawnEnemy(6, 250, 300);
+    spawnEnemy(TEnemyKind::HomingShotWeaver, 250, 300);
     TEnemy& e = *Enemies[0];
     e.damage(14);
     EXPECT_TRUE(e.alive);
@@ -183,9 +183,9 @@ TEST_F(Enemy, HitPointsRunDownBeforeTheKill)
 TEST_F(Enemy, NothingIsScoredWhileTheGameIsOver)
 {
     GameOver = true;
-    spawnEnemy(26, 250, 300);
+    spawnEnemy(TEnemyKind::AnotherSlowShotWanderer, 250, 300);
     Enemies[0]->damage(100);
-    spawnBoss(19, 250, 300);
+    spawnBoss(TEnemyKind::Stage9Boss, 250, 300);
     Enemies[127]->damage(100);
     for (int i = 0; i < 101; ++i) Enemies[127]->update();
     EXPECT_EQ(Score, 0);
@@ -195,7 +195,7 @@ TEST_F(Enemy, ABossDiesInOneHundredAndOneUpdatesScoringInOneHundred)
 {
     NoChances();
     Audio::StartLog();
-    spawnBoss(19, 256, 300);
+    spawnBoss(TEnemyKind::Stage9Boss, 256, 300);
     TEnemy& boss = *Enemies[127];
     boss.damage(99);
     EXPECT_TRUE(boss.alive);
@@ -234,7 +234,7 @@ TEST_F(Enemy, ABossDiesInOneHundredAndOneUpdatesScoringInOneHundred)
 
 TEST_F(Enemy, ADyingBossStillMovesButNeitherFiresNorLaunches)
 {
-    spawnBoss(19, 256, 300);
+    spawnBoss(TEnemyKind::Stage9Boss, 256, 300);
     TEnemy& boss = *Enemies[127];
     boss.damage(100);
     SetRandomSource([](std::int32_t) { return 0; });  // every chance taken
@@ -248,18 +248,18 @@ TEST_F(Enemy, ADyingBossStillMovesButNeitherFiresNorLaunches)
 TEST_F(Enemy, OrdinaryEnemiesLeaveTheWorldButBossesComeBackFromTheTop)
 {
     NoChances();
-    spawnEnemy(0, 250, 660);
+    spawnEnemy(TEnemyKind::Fighter, 250, 660);
     Enemies[0]->vy = 20;
     Enemies[0]->update();
     EXPECT_FALSE(Enemies[0]->exists);
     EXPECT_EQ(Score, 0);
 
-    spawnBoss(19, 600, 700);
+    spawnBoss(TEnemyKind::Stage9Boss, 600, 700);
     Enemies[127]->update();
     EXPECT_TRUE(Enemies[127]->exists) << "a boss is never removed at the edge";
     Enemies[127]->setPresence(false);
 
-    spawnBoss(10, 250, 590);  // 48 high: y − height is 542
+    spawnBoss(TEnemyKind::Stage0Boss, 250, 590);  // 48 high: y − height is 542
     TEnemy& boss = *Enemies[127];
     boss.update();
     EXPECT_EQ(boss.y, 600);
@@ -271,7 +271,7 @@ TEST_F(Enemy, OrdinaryEnemiesLeaveTheWorldButBossesComeBackFromTheTop)
 TEST_F(Enemy, ChasersKeepTheirLastAccelerationOnceTheTimerRunsOut)
 {
     NoChances();
-    spawnEnemy(2, Mine->x + 50, 200);
+    spawnEnemy(TEnemyKind::Chaser, Mine->x + 50, 200);
     TEnemy& chaser = *Enemies[0];
     chaser.homingFrames = 1;
     chaser.update();
@@ -285,7 +285,7 @@ TEST_F(Enemy, ChasersKeepTheirLastAccelerationOnceTheTimerRunsOut)
 TEST_F(Enemy, ChaseAndWanderRespectTheirLimits)
 {
     NoChances();
-    spawnEnemy(11, 200, 200);
+    spawnEnemy(TEnemyKind::Stage1Boss, 200, 200);
     TEnemy& chaser = *Enemies[0];
     chaser.vx = 10;
     chaser.vy = -3;
@@ -294,7 +294,7 @@ TEST_F(Enemy, ChaseAndWanderRespectTheirLimits)
     EXPECT_EQ(chaser.ax, 0) << "already at the limit toward the player";
     EXPECT_EQ(chaser.ay, 1);
 
-    spawnEnemy(8, 100, 400);
+    spawnEnemy(TEnemyKind::Wanderer, 100, 400);
     TEnemy& wanderer = *Enemies[1];
     wanderer.vx = 3;
     wanderer.vy = -10;
@@ -305,7 +305,7 @@ TEST_F(Enemy, ChaseAndWanderRespectTheirLimits)
 
 TEST_F(Enemy, TrackingFallersBrakeTowardThePlayer)
 {
-    spawnEnemy(7, Mine->x - 10, 200);
+    spawnEnemy(TEnemyKind::TrackingFaller, Mine->x - 10, 200);
     TEnemy& faller = *Enemies[0];
     faller.update();
     EXPECT_EQ(faller.ax, 1);
@@ -326,12 +326,12 @@ TEST_F(Enemy, TheSideOfASwingingStartIsOneDraw)
         asked.push_back(n);
         return 0;
     });
-    spawnEnemy(13, 256, 80);
+    spawnEnemy(TEnemyKind::Stage3Boss, 256, 80);
     EXPECT_EQ(asked, std::vector<std::int32_t>{2});
     EXPECT_EQ(Enemies[0]->ax, -1);
     EXPECT_EQ(Enemies[0]->vx, 16) << "swinging against its acceleration";
     asked.clear();
-    spawnEnemy(0, 256, 80);
+    spawnEnemy(TEnemyKind::Fighter, 256, 80);
     EXPECT_TRUE(asked.empty()) << "kinds without a swing draw nothing";
 }
 

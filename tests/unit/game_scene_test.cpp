@@ -57,7 +57,7 @@ protected:
 TEST_F(GameScene, ConfirmPausesFromTheNextTickAndResumesWhereItStood)
 {
     Settle();
-    spawnEnemy(4, 200, 300);
+    spawnEnemy(TEnemyKind::Faller, 200, 300);
     runtime.Tick();
     Confirm();
     EXPECT_TRUE(Pause) << "set at the end of the tick that saw the key";
@@ -155,7 +155,7 @@ TEST_F(GameScene, EnemiesKilledDuringGameOverScoreNothing)
     Mine->lives = 0;
     Mine->hit();
     Score = 100;
-    spawnEnemy(0, 250, 300);
+    spawnEnemy(TEnemyKind::Fighter, 250, 300);
     Shots[0]->launch(250, 300, 0, 0, 0, 0, 1);
     runtime.Tick();
     EXPECT_FALSE(Enemies[0]->exists);
@@ -168,7 +168,7 @@ TEST_F(GameScene, TheShipIsHitOnceAFrameAtMost)
     Mine->lives = 3;
     EnemyBulletAt(0, Mine->x, Mine->y);
     EnemyBulletAt(1, Mine->x + 1, Mine->y);
-    spawnEnemy(4, Mine->x, Mine->y);
+    spawnEnemy(TEnemyKind::Faller, Mine->x, Mine->y);
     HitMine();
     EXPECT_FALSE(Mine->alive);
     EXPECT_EQ(Mine->deathFrames, 15);
@@ -196,12 +196,12 @@ TEST_F(GameScene, AFullBlastRemovesEveryLiveBulletAndDamagesEveryEnemy)
     Settle();
     EnemyBulletAt(0, 20, 20);  // off screen
     EnemyBulletAt(1, 300, 300);
-    spawnEnemy(6, 500, 650);
-    spawnEnemy(0, 200, 200);
+    spawnEnemy(TEnemyKind::HomingShotWeaver, 500, 650);
+    spawnEnemy(TEnemyKind::Fighter, 200, 200);
     Mine->bombRadius = 250;
     HitWeapons();
     EXPECT_EQ(LiveCount(EShots), 0);
-    EXPECT_EQ(Enemies[0]->hp, 0 + 15 - 15) << "kind 6 has 15 hit points";
+    EXPECT_EQ(Enemies[0]->hp, 0 + 15 - 15) << "a homing-shot weaver has 15 hit points";
     EXPECT_FALSE(Enemies[0]->exists);
     EXPECT_FALSE(Enemies[1]->exists);
 }
@@ -236,7 +236,7 @@ TEST_F(GameScene, AnEnemyKilledByTheFriendIsNotHitAgainThatFrame)
 {
     Settle();
     spawnFriend();
-    spawnEnemy(6, 300, 300);
+    spawnEnemy(TEnemyKind::HomingShotWeaver, 300, 300);
     Enemies[0]->hp = 100;
     Friend->x = 300;
     Friend->y = 300;
@@ -261,7 +261,7 @@ TEST_F(GameScene, TheLaserHitsWhatIsAboveTheShipWithinItsWidth)
     const TCase cases[] = {{0, 300, true}, {11, 300, true}, {12, 300, false}, {-11, 300, true}, {0, 470, false}};
     for (const TCase& c : cases) {
         for (const auto& e : Enemies) e->setPresence(false);
-        spawnEnemy(6, Mine->x + c.dx, c.y);
+        spawnEnemy(TEnemyKind::HomingShotWeaver, Mine->x + c.dx, c.y);
         Mine->laserWidth = 4;
         HitWeapons();
         EXPECT_EQ(Enemies[0]->hp, c.hit ? 14 : 15) << "dx " << c.dx << ", y " << c.y;
@@ -271,7 +271,7 @@ TEST_F(GameScene, TheLaserHitsWhatIsAboveTheShipWithinItsWidth)
 TEST_F(GameScene, BulletsHitSoundAndExplodeAtTheBullet)
 {
     Settle();
-    spawnEnemy(6, 300, 300);
+    spawnEnemy(TEnemyKind::HomingShotWeaver, 300, 300);
     Enemies[0]->vx = 3;
     Shots[0]->launch(300, 301, 0, 0, 0, 0, 1);
     Shots[1]->launch(301, 300, 0, 0, 0, 0, 2);
@@ -291,7 +291,7 @@ TEST_F(GameScene, EnemiesSeeTheStageClockAfterItHasAdvanced)
 {
     Settle();
     Mine->invulnFrames = 1000;
-    spawnEnemy(9, 250, 250);
+    spawnEnemy(TEnemyKind::RapidFireWanderer, 250, 250);
     Enemies[0]->hp = 1000;
     std::vector<std::int32_t> firedAt;
     for (int i = 0; i < 9; ++i) {

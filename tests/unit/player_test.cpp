@@ -290,8 +290,8 @@ TEST_F(Player, ABombCostsAThousandPointsAndIsRefusedWithoutThem)
 
 TEST_F(Player, TheHomingTargetCyclesThroughLiveEnemiesTheBossSlotIncluded)
 {
-    for (std::size_t slot : {3u, 10u}) Enemies[slot]->spawnKind(4, 200, 200);
-    spawnBoss(19, 300, 200);
+    for (std::size_t slot : {3u, 10u}) Enemies[slot]->spawnKind(TEnemyKind::Faller, 200, 200);
+    spawnBoss(TEnemyKind::Stage9Boss, 300, 200);
     std::vector<std::int32_t> targets;
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(me.findTarget());
@@ -315,7 +315,7 @@ TEST_F(Player, TheHomingTargetCyclesThroughLiveEnemiesTheBossSlotIncluded)
 
 TEST_F(Player, HomingShotsMoveTheTargetOnEveryFrameAndFireEveryThird)
 {
-    for (std::size_t slot : {1u, 2u}) Enemies[slot]->spawnKind(4, 200, 200);
+    for (std::size_t slot : {1u, 2u}) Enemies[slot]->spawnKind(TEnemyKind::Faller, 200, 200);
     KeyTableKeyDown(VK::C);
     std::vector<std::int32_t> targets;
     for (int frame = 0; frame < 4; ++frame) {

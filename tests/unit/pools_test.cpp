@@ -40,24 +40,24 @@ TEST_F(Pools, AllCharactersAreListedInMovingAndDrawingOrder)
 
 TEST_F(Pools, SlotOneHundredTwentySevenIsOnlyForTheBossSpawners)
 {
-    for (int i = 0; i < 127; ++i) spawnEnemy(0, 200, 200);
+    for (int i = 0; i < 127; ++i) spawnEnemy(TEnemyKind::Fighter, 200, 200);
     EXPECT_EQ(LiveCount(Enemies), 127);
     EXPECT_FALSE(Enemies[127]->exists);
-    spawnEnemy(0, 200, 200);
-    spawnAimedEnemy(0, 200, 200, 5);
+    spawnEnemy(TEnemyKind::Fighter, 200, 200);
+    spawnAimedEnemy(TEnemyKind::Fighter, 200, 200, 5);
     EXPECT_FALSE(Enemies[127]->exists) << "ordinary spawns are dropped";
 
-    spawnBoss(10, 256, 80);
+    spawnBoss(TEnemyKind::Stage0Boss, 256, 80);
     EXPECT_TRUE(Enemies[127]->boss);
-    EXPECT_EQ(Enemies[127]->kind, 10);
+    EXPECT_EQ(Enemies[127]->kind, TEnemyKind::Stage0Boss);
     Enemies[127]->x = 111;
-    spawnBoss(12, 256, 80);
-    spawnBonusBoss(28, 256, 80);
-    EXPECT_EQ(Enemies[127]->kind, 10) << "nothing happens while the slot is taken";
+    spawnBoss(TEnemyKind::Stage2Boss, 256, 80);
+    spawnBonusBoss(TEnemyKind::AnotherBoss, 256, 80);
+    EXPECT_EQ(Enemies[127]->kind, TEnemyKind::Stage0Boss) << "nothing happens while the slot is taken";
     EXPECT_EQ(Enemies[127]->x, 111);
 
     Enemies[127]->setPresence(false);
-    spawnBonusBoss(28, 256, 80);
+    spawnBonusBoss(TEnemyKind::AnotherBoss, 256, 80);
     EXPECT_FALSE(Enemies[127]->boss) << "a bonus boss does not end the stage";
     EXPECT_EQ(Enemies[127]->points, 10000);
 }

@@ -18,18 +18,22 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using enum TEnemyKind;
+
 struct TSpawn {
-    std::int32_t kind, x, y;
+    TEnemyKind kind;
+    std::int32_t x, y;
     friend bool operator==(const TSpawn&, const TSpawn&) = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const TSpawn& s)
 {
-    return out << "kind " << s.kind << " at (" << s.x << ", " << s.y << ")";
+    return out << "kind " << std::int32_t(s.kind) << " at (" << s.x << ", " << s.y << ")";
 }
 
 class Stages : public ::testing::Test {
@@ -70,15 +74,15 @@ TEST_F(Stages, StageOnesGatesAlternateAndTheLastPairComesFromBeyondTheEdges)
 {
     NewGame(1);
     using TList = std::vector<TSpawn>;
-    EXPECT_EQ(SpawnsAt(1, 0), (TList{{0, 160, 112}, {0, 352, 112}}));
+    EXPECT_EQ(SpawnsAt(1, 0), (TList{{Fighter, 160, 112}, {Fighter, 352, 112}}));
     EXPECT_TRUE(SpawnsAt(1, 5).empty());
-    EXPECT_EQ(SpawnsAt(1, 200), (TList{{1, 160, 112}, {1, 352, 112}}));
+    EXPECT_EQ(SpawnsAt(1, 200), (TList{{HomingFighter, 160, 112}, {HomingFighter, 352, 112}}));
     // 450 leaves 10 when divided by 20.
-    EXPECT_EQ(SpawnsAt(1, 450), (TList{{0, 160, 112}, {1, 352, 112}}));
-    EXPECT_EQ(SpawnsAt(1, 460), (TList{{1, 160, 112}, {0, 352, 112}}));
-    EXPECT_EQ(SpawnsAt(1, 650), (TList{{2, 160, 112}, {2, 352, 112}}));
-    EXPECT_EQ(SpawnsAt(1, 660), (TList{{1, 96, 200}, {1, 416, 200}}));
-    EXPECT_EQ(SpawnsAt(1, 900), (TList{{11, 320, 80}}));
+    EXPECT_EQ(SpawnsAt(1, 450), (TList{{Fighter, 160, 112}, {HomingFighter, 352, 112}}));
+    EXPECT_EQ(SpawnsAt(1, 460), (TList{{HomingFighter, 160, 112}, {Fighter, 352, 112}}));
+    EXPECT_EQ(SpawnsAt(1, 650), (TList{{Chaser, 160, 112}, {Chaser, 352, 112}}));
+    EXPECT_EQ(SpawnsAt(1, 660), (TList{{HomingFighter, 96, 200}, {HomingFighter, 416, 200}}));
+    EXPECT_EQ(SpawnsAt(1, 900), (TList{{Stage1Boss, 320, 80}}));
 }
 
 TEST_F(Stages, RowsOfTenFallersComeEveryEightyThenEveryFortyFrames)
@@ -87,12 +91,12 @@ TEST_F(Stages, RowsOfTenFallersComeEveryEightyThenEveryFortyFrames)
     std::vector<std::int32_t> rows;
     for (std::int32_t f = 0; f < 900; ++f) {
         const std::vector<TSpawn> spawns = SpawnsAt(6, f);
-        if (std::count_if(spawns.begin(), spawns.end(), [](const TSpawn& s) { return s.kind == 4; }) == 10) rows.push_back(f);
+        if (std::count_if(spawns.begin(), spawns.end(), [](const TSpawn& s) { return s.kind == Faller; }) == 10) rows.push_back(f);
     }
     const std::vector<std::int32_t> expected = {0, 80, 160, 240, 320, 480, 520, 560, 600, 640, 680, 720, 760, 800, 840};
     EXPECT_EQ(rows, expected);
     const std::vector<TSpawn> row = SpawnsAt(6, 80);
-    for (std::int32_t i = 0; i < 10; ++i) EXPECT_EQ(row[std::size_t(i)], (TSpawn{4, 135 + 27 * i, 80}));
+    for (std::int32_t i = 0; i < 10; ++i) EXPECT_EQ(row[std::size_t(i)], (TSpawn{Faller, 135 + 27 * i, 80}));
 }
 
 TEST_F(Stages, StageFoursRandomRuleAndRowMeetAtFrameZeroButNotAtFourHundred)
@@ -101,7 +105,7 @@ TEST_F(Stages, StageFoursRandomRuleAndRowMeetAtFrameZeroButNotAtFourHundred)
     EveryChance();
     const std::vector<TSpawn> first = SpawnsAt(4, 0);
     EXPECT_EQ(first.size(), 11u) << "one enemy by the random rule and a whole row, every chance taken";
-    EXPECT_EQ(first.front().kind, 0);
+    EXPECT_EQ(first.front().kind, Fighter);
     EXPECT_TRUE(SpawnsAt(4, 400).empty());
 }
 
@@ -123,12 +127,13 @@ TEST_F(Stages, StageEightDrawsItsKindOnEveryFrame)
 
 TEST_F(Stages, TheBossesOfStagesZeroFourAndFiveTakeThePlayersX)
 {
-    for (std::int32_t stage : {0, 4, 5}) {
+    const std::pair<std::int32_t, TEnemyKind> bosses[] = {{0, Stage0Boss}, {4, Stage4Boss}, {5, Stage5Boss}};
+    for (const auto& [stage, kind] : bosses) {
         NewGame(stage);
         Mine->x = 150 + 20 * stage;
         const std::vector<TSpawn> boss = SpawnsAt(stage, 900);
         ASSERT_EQ(boss.size(), 1u);
-        EXPECT_EQ(boss[0], (TSpawn{10 + stage, 150 + 20 * stage, 80}));
+        EXPECT_EQ(boss[0], (TSpawn{kind, 150 + 20 * stage, 80}));
         EXPECT_TRUE(Enemies[127]->boss);
     }
 }
@@ -157,7 +162,7 @@ TEST_F(Stages, TheAnotherStagesBonusBossComesAtFrame6000WithItsMusicAndReturns)
     EXPECT_TRUE(Audio::Log().empty()) << "no music change before frame 6000";
     std::vector<TSpawn> spawns = SpawnsAt(10, 6000);
     ASSERT_EQ(spawns.size(), 1u) << "no wanderers or meteors from frame 6000 on";
-    EXPECT_EQ(spawns[0], (TSpawn{28, 256, 80}));
+    EXPECT_EQ(spawns[0], (TSpawn{AnotherBoss, 256, 80}));
     EXPECT_EQ(Enemies[127]->points, 10000);
     ASSERT_FALSE(Audio::Log().empty());
     EXPECT_EQ(Audio::Log().back().name(), "dat/yomenai.mid");
@@ -178,18 +183,18 @@ TEST_F(Stages, TheAnotherStageHasNoMeteorsFrom2000To2399)
     SetRandomSource([](std::int32_t n) { return n == 15 ? 0 : n - 1; });
     const auto meteors = [&](std::int32_t f) {
         const std::vector<TSpawn> spawns = SpawnsAt(10, f);
-        std::vector<std::int32_t> kinds;
+        std::vector<TEnemyKind> kinds;
         for (const TSpawn& s : spawns) kinds.push_back(s.kind);
         return kinds;
     };
-    using TKinds = std::vector<std::int32_t>;
-    EXPECT_EQ(meteors(0), (TKinds{20}));
-    EXPECT_EQ(meteors(1999), (TKinds{20, 21, 22}));
+    using TKinds = std::vector<TEnemyKind>;
+    EXPECT_EQ(meteors(0), (TKinds{Meteor1}));
+    EXPECT_EQ(meteors(1999), (TKinds{Meteor1, Meteor2, Meteor3}));
     EXPECT_TRUE(meteors(2000).empty());
     EXPECT_TRUE(meteors(2399).empty());
-    EXPECT_EQ(meteors(2400), (TKinds{20, 21, 22}));
-    EXPECT_EQ(meteors(4000), (TKinds{21, 22, 23, 23}));
-    EXPECT_EQ(meteors(5999), (TKinds{21, 22, 23, 24}));
+    EXPECT_EQ(meteors(2400), (TKinds{Meteor1, Meteor2, Meteor3}));
+    EXPECT_EQ(meteors(4000), (TKinds{Meteor2, Meteor3, Meteor4, Meteor4}));
+    EXPECT_EQ(meteors(5999), (TKinds{Meteor2, Meteor3, Meteor4, Meteor5}));
 }
 
 TEST_F(Stages, TheStageClockWrapsFrom29999To20000KeepingItsParity)
@@ -210,7 +215,7 @@ TEST_F(Stages, AStageStartResetsEverythingAndKeepsTheShips)
     Score = 1234;
     Pause = true;
     BeginStageClear();
-    spawnEnemy(0, 200, 200);
+    spawnEnemy(TEnemyKind::Fighter, 200, 200);
     Mine->lives = 4;
     Mine->bombEffect = 100;
     StartStage(1);
