@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/Audio.h"
 #include "game/UnitForm.h"
+#include "stage/UnitEdition.h"
 
 #include <cstdlib>
 
@@ -14,6 +15,7 @@ int RunGame()
     Application::Initialize(Application::TBackend::Window);
     Application::SetTitle(ApplicationTitle);
     Audio::Open(Audio::TBackend::Device);
+    StoryEdition = ChooseEdition(std::nullopt);
     StartUnits();
     TFormMain form;
     FormMain = &form;

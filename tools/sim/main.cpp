@@ -15,6 +15,7 @@
 #include "runtime/MyRandom.h"
 #include "runtime/MyTime.h"
 #include "runtime/UnitMain.h"
+#include "stage/UnitEdition.h"
 #include "stage/UnitReadStory.h"
 
 #include "platform/Keys.h"
@@ -182,6 +183,7 @@ int Run(const TOptions& options)
     Application::Initialize(Application::TBackend::Headless);
     Headless::AnswerYesNo(options.answerYes ? Application::IDYES : Application::IDNO);
     Audio::Open(Audio::TBackend::Silent);
+    StoryEdition = ChooseEdition(options.lang);
     StartUnits();
     TFormMain form;
     FormMain = &form;
