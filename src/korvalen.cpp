@@ -2,6 +2,7 @@
 // message loop. Whatever goes wrong reaches the player as a message naming
 // its cause, and the program exits with status 1.
 #include "game/GameProgram.h"
+#include "stage/UnitEdition.h"
 
 #include <cstdlib>
 
@@ -9,6 +10,7 @@ namespace {
 
 int RunGame()
 {
+    StoryEdition = ChooseEdition(std::nullopt);
     TGameProgram program(Application::TBackend::Window, Audio::TBackend::Device);
     Application::Run();
     return EXIT_SUCCESS;

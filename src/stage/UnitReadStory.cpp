@@ -1,5 +1,6 @@
 #include "UnitReadStory.h"
 
+#include "UnitEdition.h"
 #include "UnitStage.h"
 #include "UnitStory.h"
 #include "chara/UnitMine.h"
@@ -48,7 +49,7 @@ bool MayLeave()
 {
     if (StageNo < EndingChapter) return true;
     if (Mine->lives < AnotherLives || Score < AnotherScore) return false;
-    return AskUser(AnotherQuestion, "Korvalen", Application::MB_YESNO) != Application::IDNO;
+    return AskUser(AnotherQuestion(StoryEdition), "Korvalen", Application::MB_YESNO) != Application::IDNO;
 }
 
 void DrawPrompts()
@@ -136,7 +137,7 @@ void StoryTick()
 void ShowPicture(const std::string& name)
 {
     TBitmap picture;
-    LoadPicture("dat/" + name, picture);
+    LoadPicture(StoryPicturePath(name), picture);
     const std::int32_t w = picture.Width(), h = picture.Height();
     ResizeBitmap(*PictureBuffer, PictureRows, w + 2 * Margin, h);
     PictureBuffer->Canvas().BitBlt(Margin, 0, w, h, picture, 0, 0, SRCCOPY);

@@ -3,6 +3,7 @@
 // turns the page, the confirm key leaves the chapter for the next stage.
 #pragma once
 
+#include "UnitEdition.h"
 #include "graphics/MyImage.h"
 
 #include <memory>
@@ -21,7 +22,7 @@ void DestroyStoryImages();
 // Shows the chapter of the stage just cleared (from the stage-clear step).
 void EnterStory();
 void StoryTick();
-// Loads dat/<name> into the picture buffer, its margins fading into black.
+// Loads the page's picture (StoryPicturePath) into the picture buffer, its margins fading into black.
 void ShowPicture(const std::string& name);
 void DrawPageText();
 // Drops the pixel memory of both images between chapters.
@@ -30,4 +31,9 @@ void FreeStoryImages();
 // Each channel times 8 div 9.
 TPixel Darken89(TPixel pixel);
 
-constexpr const char* AnotherQuestion = "アナザーに行きます。よろしいですか？";
+// Asked before the Another stage, in the edition's language.
+constexpr const char* AnotherQuestion(TEdition edition)
+{
+    return edition == TEdition::Japanese ? "アナザーに行きます。よろしいですか？"
+                                         : "You are going on to Another. Are you sure?";
+}

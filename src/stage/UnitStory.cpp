@@ -1,5 +1,6 @@
 #include "UnitStory.h"
 
+#include "UnitEdition.h"
 #include "UnitReadStory.h"
 #include "platform/Errors.h"
 #include "platform/FileBytes.h"
@@ -19,7 +20,15 @@ namespace {
 constexpr std::size_t MaxChapterBytes = 1024 * 1024;
 constexpr std::string_view PageMark = "@page";
 
-std::string ChapterPath(std::int32_t n) { return "dat/story/chapter" + std::to_string(n) + ".txt"; }
+// The pictures that carry words: each edition has its own, beside its chapters.
+constexpr std::array<std::string_view, 4> EditionPictures{"fig1.bmp", "fig2.bmp", "fig3.bmp", "fig4.bmp"};
+
+std::string EditionPath(std::string_view name)
+{
+    return "dat/story/" + std::string(EditionFolder(StoryEdition)) + "/" + std::string(name);
+}
+
+std::string ChapterPath(std::int32_t n) { return EditionPath("chapter" + std::to_string(n) + ".txt"); }
 
 // The picture a page brings: what follows "@page", without the blanks around it.
 std::string PictureOf(std::string_view mark)
@@ -103,6 +112,13 @@ void LoadStory()
         Story[std::size_t(n)] =
             ParseChapter(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
     }
+}
+
+std::string StoryPicturePath(const std::string& name)
+{
+    for (const std::string_view own : EditionPictures)
+        if (name == own) return EditionPath(name);
+    return "dat/" + name;
 }
 
 void FreeStory()

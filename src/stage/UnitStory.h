@@ -19,7 +19,7 @@ struct TStoryPage {
 };
 using TChapter = std::vector<TStoryPage>;
 
-// The chapters, read from dat/story/ at start-up.
+// The chapters of the chosen edition (StoryEdition), read at start-up.
 extern std::array<TChapter, Chapters> Story;
 
 // The lines of the current page, top first; an empty one is not used. They
@@ -31,13 +31,16 @@ extern std::int32_t LineFade;                     // 0, 51, … 255: the reveal'
 extern std::int32_t PageNo;                       // the next page of the chapter
 extern bool ChapterEnd;                           // the chapter's last page has been filled
 
-// Reads dat/story/chapter0.txt … chapter9.txt; throws ELoadError naming the
-// file and line when one cannot be read or breaks the page format.
+// Reads dat/story/<edition>/chapter0.txt … chapter9.txt; throws ELoadError
+// naming the file and line when one cannot be read or breaks the page format.
 void LoadStory();
 // Parses one chapter's text: "@page" (optionally followed by a picture name)
 // starts a page, every other non-empty line not starting with # is a line of it.
 TChapter ParseChapter(std::string_view text, const std::string& file);
 void FreeStory();
+// Where a page's picture lies: the figures, which carry words, in the
+// edition's folder beside its chapters; the scenes, shared, in dat/.
+std::string StoryPicturePath(const std::string& name);
 
 void ClearPage();
 // Fills page PageNo of chapter StageNo (nothing beyond stage 9), then moves PageNo on.

@@ -1,5 +1,6 @@
-// The generated story chapters, read as the story reader reads them: the
-// shape of every chapter, the forms its text carries, every line measured
+// The generated story chapters of both editions, read as the story reader
+// reads them: the shape of every chapter (the English edition's the same as
+// the Japanese), the forms each edition's text carries, every line measured
 // with the game's own text code, and every picture loaded with the game's loader.
 #include "graphics/MyImage.h"
 #include "platform/Fonts.h"
@@ -29,32 +30,36 @@ using TChapter = std::vector<TPage>;
 
 struct TChapterShape {
     std::vector<std::size_t> linesPerPage;
-    std::size_t longestLine;  // in characters
+    std::size_t longestLine;  // in characters, in the Japanese edition
     std::map<std::size_t, std::string> pictures;  // page: file
 };
+
+enum class TEdition { Japanese, English };
+constexpr std::array<TEdition, 2> Editions{TEdition::Japanese, TEdition::English};
+std::string Folder(TEdition edition) { return edition == TEdition::Japanese ? "ja" : "en"; }
 
 const std::array<TChapterShape, 10> Shapes{{
     {{2, 5, 2, 3, 4, 3, 4, 3, 4, 3, 3, 2}, 25, {{0, "scene03.jpg"}, {5, "scene02.jpg"}}},
     {{3, 3, 5, 6, 5, 3, 3}, 25, {{0, "scene02.jpg"}}},
     {{3, 6, 4, 6, 4, 6, 2, 3}, 23, {{0, "scene01.jpg"}}},
-    {{2, 6, 5, 5, 5}, 22, {{0, "scene00.jpg"}}},
+    {{2, 6, 5, 5, 5}, 24, {{0, "scene00.jpg"}}},
     {{2, 2, 5, 2, 3, 1, 1}, 20, {{0, "scene00.jpg"}}},
     {{1, 4, 3, 3, 4, 6, 6, 3, 6, 1, 3, 3, 4, 3, 3, 4, 4, 4, 5, 5, 6, 5, 5, 3, 5, 2, 1, 6, 5, 6, 6, 3, 2},
-     27,
+     26,
      {{0, "scene02.jpg"}, {9, "fig1.bmp"}, {11, "fig2.bmp"}, {12, "fig3.bmp"}, {14, "scene02.jpg"}}},
-    {{4, 6, 2, 3}, 23, {{0, "scene04.jpg"}}},
+    {{4, 6, 2, 3}, 26, {{0, "scene04.jpg"}}},
     {{3, 3, 2, 5, 4, 2, 4, 3, 5, 3, 4, 3, 1, 1, 1, 1, 1}, 20, {{0, "scene00.jpg"}}},
     {{1, 1, 3, 1, 4, 2, 1, 1, 1, 3, 1, 2, 1, 1, 5, 2, 2, 1, 1}, 24, {{0, "scene04.jpg"}}},
     {{2, 4, 1, 1, 2, 4, 2, 3, 4, 1, 1, 1},
-     21,
+     24,
      {{0, "scene03.jpg"}, {5, "fig4.bmp"}, {6, "scene04.jpg"}, {9, "scene03.jpg"}}},
 }};
 
 // The reader's rules: "@page [picture]" starts a page, '#' lines and empty
 // lines are skipped, every other line is text.
-TChapter ReadChapter(std::size_t n)
+TChapter ReadChapter(TEdition edition, std::size_t n)
 {
-    const std::string path = "dat/story/chapter" + std::to_string(n) + ".txt";
+    const std::string path = "dat/story/" + Folder(edition) + "/chapter" + std::to_string(n) + ".txt";
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(path + ": missing");
     TChapter chapter;
@@ -70,14 +75,17 @@ TChapter ReadChapter(std::size_t n)
     return chapter;
 }
 
-const std::array<TChapter, 10>& Story()
+using TEditionStory = std::array<TChapter, 10>;
+
+const TEditionStory& Story(TEdition edition = TEdition::Japanese)
 {
-    static const std::array<TChapter, 10> story = [] {
-        std::array<TChapter, 10> chapters;
-        for (std::size_t n = 0; n < chapters.size(); ++n) chapters[n] = ReadChapter(n);
-        return chapters;
+    static const std::map<TEdition, TEditionStory> story = [] {
+        std::map<TEdition, TEditionStory> editions;
+        for (const TEdition each : Editions)
+            for (std::size_t n = 0; n < editions[each].size(); ++n) editions[each][n] = ReadChapter(each, n);
+        return editions;
     }();
-    return story;
+    return story.at(edition);
 }
 
 std::u32string CodePoints(const std::string& utf8)
@@ -94,10 +102,10 @@ std::u32string CodePoints(const std::string& utf8)
     return out;
 }
 
-std::vector<std::string> AllLines()
+std::vector<std::string> AllLines(TEdition edition = TEdition::Japanese)
 {
     std::vector<std::string> lines;
-    for (const TChapter& chapter : Story())
+    for (const TChapter& chapter : Story(edition))
         for (const TPage& page : chapter) lines.insert(lines.end(), page.lines.begin(), page.lines.end());
     return lines;
 }
@@ -109,19 +117,19 @@ std::size_t Count(const std::string& text, const std::string& what)
     return count;
 }
 
-std::string WholeStory()
+std::string WholeStory(TEdition edition = TEdition::Japanese)
 {
     std::string text;
-    for (const std::string& line : AllLines()) text += line + "\n";
+    for (const std::string& line : AllLines(edition)) text += line + "\n";
     return text;
 }
 
-TEST(StoryChapters, EveryChapterHasTheReadersPagesLinesAndPictures)
+void ExpectTheReadersPagesLinesAndPictures(TEdition edition)
 {
     std::size_t pages = 0, lines = 0;
     for (std::size_t n = 0; n < Shapes.size(); ++n) {
         SCOPED_TRACE("chapter " + std::to_string(n));
-        const TChapter& chapter = Story()[n];
+        const TChapter& chapter = Story(edition)[n];
         std::vector<std::size_t> linesPerPage;
         std::map<std::size_t, std::string> pictures;
         std::size_t longest = 0;
@@ -132,7 +140,9 @@ TEST(StoryChapters, EveryChapterHasTheReadersPagesLinesAndPictures)
         }
         EXPECT_EQ(linesPerPage, Shapes[n].linesPerPage);
         EXPECT_EQ(pictures, Shapes[n].pictures);
-        EXPECT_EQ(longest, Shapes[n].longestLine);
+        if (edition == TEdition::Japanese) {
+            EXPECT_EQ(longest, Shapes[n].longestLine);
+        }
         pages += chapter.size();
         for (std::size_t count : linesPerPage) lines += count;
     }
@@ -140,13 +150,19 @@ TEST(StoryChapters, EveryChapterHasTheReadersPagesLinesAndPictures)
     EXPECT_EQ(lines, 390u);
 }
 
-TEST(StoryChapters, ChapterZeroListsSixRememberedFactsWithTheirConfidence)
+TEST(StoryChapters, EveryChapterHasTheReadersPagesLinesAndPictures)
 {
-    static const std::array<const char*, 6> Marks{"０．", "１．", "２．", "３．", "４．", "５．"};
-    const std::regex confidence("（[0-9]{1,3}％）$");
+    for (const TEdition edition : Editions) {
+        SCOPED_TRACE(Folder(edition));
+        ExpectTheReadersPagesLinesAndPictures(edition);
+    }
+}
+
+void ExpectSixRememberedFacts(TEdition edition, const std::array<const char*, 6>& Marks, const std::regex& confidence)
+{
     std::vector<std::vector<std::string>> items;
     for (std::size_t p = 8; p <= 10; ++p)
-        for (const std::string& line : Story()[0].at(p).lines) {
+        for (const std::string& line : Story(edition)[0].at(p).lines) {
             const bool starts = items.size() < Marks.size() && line.rfind(Marks[items.size()], 0) == 0;
             if (starts) items.emplace_back();
             ASSERT_FALSE(items.empty()) << "the list starts with item ０: " << line;
@@ -161,6 +177,14 @@ TEST(StoryChapters, ChapterZeroListsSixRememberedFactsWithTheirConfidence)
             EXPECT_FALSE(std::regex_search(item.front(), confidence)) << "the confidence closes the item";
         }
     }
+}
+
+TEST(StoryChapters, ChapterZeroListsSixRememberedFactsWithTheirConfidence)
+{
+    ExpectSixRememberedFacts(TEdition::Japanese, {"０．", "１．", "２．", "３．", "４．", "５．"},
+                             std::regex("（[0-9]{1,3}％）$"));
+    ExpectSixRememberedFacts(TEdition::English, {"0. ", "1. ", "2. ", "3. ", "4. ", "5. "},
+                             std::regex(" \\([0-9]{1,3}%\\)$"));
 }
 
 TEST(StoryChapters, HalfWidthRunsAreOnlyTheAcronymPercentagesBracketsAndFigureMarks)
@@ -223,67 +247,103 @@ TEST(StoryChapters, QuotationsCloseWithinTheirChapter)
 
 TEST(StoryChapters, FigureMarksEndALineOnThePageThatLoadsTheFigure)
 {
-    std::map<std::string, std::size_t> marks;
-    for (const TChapter& chapter : Story())
-        for (const TPage& page : chapter) {
-            std::string onPage;
-            for (const std::string& line : page.lines) {
-                const std::size_t at = line.find("(Fig.");
-                if (at == std::string::npos) continue;
-                const std::string mark = line.substr(at);
-                ++marks[mark];
-                EXPECT_EQ(mark.size(), 7u) << "the mark ends its line: " << line;
-                onPage = mark;
-            }
-            for (char n = '1'; n <= '4'; ++n)
-                if (page.picture == std::string("fig") + n + ".bmp") {
-                    EXPECT_EQ(onPage, std::string("(Fig.") + n + ")") << page.picture;
+    for (const TEdition edition : Editions) {
+        SCOPED_TRACE(Folder(edition));
+        std::map<std::string, std::size_t> marks;
+        for (const TChapter& chapter : Story(edition))
+            for (const TPage& page : chapter) {
+                std::string onPage;
+                for (const std::string& line : page.lines) {
+                    const std::size_t at = line.find("(Fig.");
+                    if (at == std::string::npos) continue;
+                    const std::string mark = line.substr(at);
+                    ++marks[mark];
+                    EXPECT_EQ(mark.size(), 7u) << "the mark ends its line: " << line;
+                    onPage = mark;
                 }
-        }
-    EXPECT_EQ(marks, (std::map<std::string, std::size_t>{{"(Fig.1)", 1}, {"(Fig.2)", 1}, {"(Fig.3)", 1}, {"(Fig.4)", 1}}));
+                for (char n = '1'; n <= '4'; ++n)
+                    if (page.picture == std::string("fig") + n + ".bmp") {
+                        EXPECT_EQ(onPage, std::string("(Fig.") + n + ")") << page.picture;
+                    }
+            }
+        EXPECT_EQ(marks, (std::map<std::string, std::size_t>{{"(Fig.1)", 1}, {"(Fig.2)", 1}, {"(Fig.3)", 1}, {"(Fig.4)", 1}}));
+    }
 }
 
 TEST(StoryChapters, ChapterSevenEndsInFiveOneSentencePages)
 {
-    const TChapter& chapter = Story()[7];
-    ASSERT_GE(chapter.size(), 5u);
-    for (std::size_t p = chapter.size() - 5; p < chapter.size(); ++p) {
-        ASSERT_EQ(chapter[p].lines.size(), 1u) << "page " << p;
-        const std::string& line = chapter[p].lines.front();
-        EXPECT_EQ(Count(line, "。"), 1u) << line;
-        EXPECT_EQ(line.substr(line.size() - 3), "。") << line;
-        EXPECT_LE(CodePoints(line).size(), 15u) << "short: " << line;
+    struct Form {
+        TEdition edition;
+        std::string stop;
+        std::size_t mostCharacters;
+    };
+    for (const Form& form : {Form{TEdition::Japanese, "。", 15}, Form{TEdition::English, ".", 32}}) {
+        const TChapter& chapter = Story(form.edition)[7];
+        ASSERT_GE(chapter.size(), 5u);
+        for (std::size_t p = chapter.size() - 5; p < chapter.size(); ++p) {
+            ASSERT_EQ(chapter[p].lines.size(), 1u) << "page " << p;
+            const std::string& line = chapter[p].lines.front();
+            EXPECT_EQ(Count(line, form.stop), 1u) << line;
+            EXPECT_TRUE(line.ends_with(form.stop)) << line;
+            EXPECT_LE(CodePoints(line).size(), form.mostCharacters) << "short: " << line;
+        }
     }
 }
 
 TEST(StoryChapters, ChapterEightIsMostlyOneAndTwoLinePages)
 {
-    const TChapter& chapter = Story()[8];
-    const auto shortPages = std::ranges::count_if(chapter, [](const TPage& p) { return p.lines.size() <= 2; });
-    EXPECT_GT(shortPages * 4, static_cast<std::ptrdiff_t>(chapter.size()) * 3);
+    for (const TEdition edition : Editions) {
+        const TChapter& chapter = Story(edition)[8];
+        const auto shortPages = std::ranges::count_if(chapter, [](const TPage& p) { return p.lines.size() <= 2; });
+        EXPECT_GT(shortPages * 4, static_cast<std::ptrdiff_t>(chapter.size()) * 3) << Folder(edition);
+    }
 }
 
-// The reader draws line i at x = 60 ... 99 in the 9-point canvas face; at the
-// rightmost start the line must still end inside the 416-pixel window.
+// The English edition: plain English in the characters the face draws, the
+// names as the Japanese gives them, and every quotation closed in its chapter.
+TEST(StoryChapters, TheEnglishEditionIsEnglishWithTheStorysNames)
+{
+    const std::string text = WholeStory(TEdition::English);
+    for (const char c : text)
+        ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "not plain English: byte " << int(c);
+    for (const char* name : {"Nagi", "Lise", "ECHO", "Korvalen", "Another"})
+        EXPECT_GE(Count(text, name), 2u) << name;
+    for (const char* japanese : {"ナギ", "リセ", "アナザー"}) EXPECT_EQ(Count(text, japanese), 0u);
+    for (std::size_t n = 0; n < 10; ++n) {
+        std::size_t quotes = 0;
+        for (const TPage& page : Story(TEdition::English)[n])
+            for (const std::string& line : page.lines) quotes += Count(line, "\"");
+        EXPECT_EQ(quotes % 2, 0u) << "chapter " << n << " leaves a quotation open";
+    }
+}
+
+// The reader draws line i at x = 60 ... 99 in the 9-point canvas face; from
+// the rightmost start the line must still end inside the 416-pixel window,
+// with a margin of 7 pixels: 310 pixels at most.
 TEST(StoryChapters, EveryLineFitsTheWindowFromTheRightmostStart)
 {
-    constexpr std::int32_t WindowWidth = 416, RightmostStart = 99;
+    constexpr std::int32_t WidestLine = 310;
     const Fonts::TFontSpec font{"", 9, TFontStyle::Regular};
-    std::int32_t widest = 0;
-    for (const std::string& line : AllLines()) {
-        const std::int32_t width = Fonts::TextExtent(line, font).width;
-        EXPECT_LE(RightmostStart + width, WindowWidth) << width << " px: " << line;
-        // A full-width character is about 12 pixels: a width far below that
-        // would mean missing glyphs rather than a short line.
-        EXPECT_GE(width * 2, static_cast<std::int32_t>(CodePoints(line).size()) * 8) << width << " px: " << line;
-        widest = std::max(widest, width);
+    for (const TEdition edition : Editions) {
+        SCOPED_TRACE(Folder(edition));
+        std::int32_t widest = 0;
+        for (const std::string& line : AllLines(edition)) {
+            const std::int32_t width = Fonts::TextExtent(line, font).width;
+            EXPECT_LE(width, WidestLine) << width << " px: " << line;
+            // A letter is 4 pixels or more, a full-width character about 12:
+            // a width far below would mean missing glyphs, not a short line.
+            const std::int32_t leastPerCharacter = edition == TEdition::Japanese ? 4 : 2;
+            EXPECT_GE(width, static_cast<std::int32_t>(CodePoints(line).size()) * leastPerCharacter)
+                << width << " px: " << line;
+            widest = std::max(widest, width);
+        }
+        EXPECT_GT(widest, 200) << "the longest lines were measured in the game's face";
     }
-    EXPECT_GT(widest, 250) << "the longest lines were measured in the Japanese face";
 }
 
 TEST(StoryChapters, EveryLineHasAShiftJisForm)
 {
-    for (const std::string& line : AllLines()) {
+    for (const std::string& line : AllLines(TEdition::Japanese)) {
         std::string back;
         ASSERT_NO_THROW(back = Platform::Cp932ToUtf8(Platform::Utf8ToCp932(line))) << line;
         EXPECT_EQ(back, line);
@@ -310,30 +370,54 @@ std::vector<unsigned char> JpegMarkers(const std::vector<unsigned char>& b, unsi
     return markers;
 }
 
-std::set<std::string> PicturesTheChaptersLoad()
+std::set<std::string> PicturesTheChaptersLoad(TEdition edition = TEdition::Japanese)
 {
     std::set<std::string> pictures;
-    for (const TChapter& chapter : Story())
+    for (const TChapter& chapter : Story(edition))
         for (const TPage& page : chapter)
             if (!page.picture.empty()) pictures.insert(page.picture);
     return pictures;
 }
 
+// Where the reader finds a picture: the figures, which carry words, in each
+// edition's folder; the scenes, shared, in dat/.
+std::vector<std::string> PictureFiles()
+{
+    std::vector<std::string> files;
+    for (const std::string& name : PicturesTheChaptersLoad()) {
+        if (!name.starts_with("fig")) files.push_back("dat/" + name);
+        else
+            for (const TEdition edition : Editions) files.push_back("dat/story/" + Folder(edition) + "/" + name);
+    }
+    return files;
+}
+
 TEST(StoryPictures, EveryPictureIsOneOfTheNineFiles)
 {
-    EXPECT_EQ(PicturesTheChaptersLoad(),
-              (std::set<std::string>{"scene00.jpg", "scene01.jpg", "scene02.jpg", "scene03.jpg", "scene04.jpg",
-                                     "fig1.bmp", "fig2.bmp", "fig3.bmp", "fig4.bmp"}));
+    for (const TEdition edition : Editions)
+        EXPECT_EQ(PicturesTheChaptersLoad(edition),
+                  (std::set<std::string>{"scene00.jpg", "scene01.jpg", "scene02.jpg", "scene03.jpg", "scene04.jpg",
+                                         "fig1.bmp", "fig2.bmp", "fig3.bmp", "fig4.bmp"}));
+}
+
+TEST(StoryPictures, EachEditionsFiguresCarryTheirOwnWords)
+{
+    for (const char* figure : {"fig1.bmp", "fig2.bmp", "fig3.bmp", "fig4.bmp"}) {
+        const std::vector<unsigned char> ja = FileBytes("dat/story/ja/" + std::string(figure));
+        const std::vector<unsigned char> en = FileBytes("dat/story/en/" + std::string(figure));
+        ASSERT_EQ(ja.size(), en.size()) << figure << ": the same picture";
+        EXPECT_NE(ja, en) << figure << ": the words differ";
+    }
 }
 
 // The reader centres the picture with 40 darkened columns on each side in the
 // 416-pixel window, its top at y = 30, and writes the text from y = 260.
 TEST(StoryPictures, EveryPictureLoadsAndFitsAboveTheText)
 {
-    for (const std::string& name : PicturesTheChaptersLoad()) {
+    for (const std::string& name : PictureFiles()) {
         SCOPED_TRACE(name);
         TBitmap picture;
-        ASSERT_NO_THROW(LoadPicture("dat/" + name, picture));
+        ASSERT_NO_THROW(LoadPicture(name, picture));
         EXPECT_GT(picture.Width(), 0);
         EXPECT_LE(picture.Width() + 2 * 40, 416);
         EXPECT_LE(30 + picture.Height(), 260);
@@ -343,9 +427,9 @@ TEST(StoryPictures, EveryPictureLoadsAndFitsAboveTheText)
 
 TEST(StoryPictures, ScenesAreBaselineColourJpegsAndFiguresTwentyFourBitBitmaps)
 {
-    for (const std::string& name : PicturesTheChaptersLoad()) {
+    for (const std::string& name : PictureFiles()) {
         SCOPED_TRACE(name);
-        const std::vector<unsigned char> bytes = FileBytes("dat/" + name);
+        const std::vector<unsigned char> bytes = FileBytes(name);
         ASSERT_GT(bytes.size(), 54u);
         if (name.ends_with(".jpg")) {
             ASSERT_EQ(bytes[0], 0xFF);
@@ -368,10 +452,10 @@ TEST(StoryPictures, ScenesAreBaselineColourJpegsAndFiguresTwentyFourBitBitmaps)
 // shapes) has neither.
 TEST(StoryPictures, EveryPictureIsPaintedNotAPlaceholder)
 {
-    for (const std::string& name : PicturesTheChaptersLoad()) {
+    for (const std::string& name : PictureFiles()) {
         SCOPED_TRACE(name);
         TBitmap picture;
-        LoadPicture("dat/" + name, picture);
+        LoadPicture(name, picture);
         std::set<std::uint32_t> colours;
         int darkest = 255 * 3, brightest = 0;
         for (std::int32_t y = 0; y < picture.Height(); ++y)

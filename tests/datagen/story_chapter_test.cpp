@@ -94,22 +94,56 @@ TEST(StoryChapter, FaultsAreRefusedWithFileAndLine)
     }
 }
 
-// A full set of chapters, each one page long, in an assets folder of the test's own.
-void WriteChapters(const TTempFolder& assets)
+std::string ChapterName(std::string_view edition, int n)
 {
-    for (int n = 0; n < StoryChapters; ++n)
-        assets.Write("story/chapter" + std::to_string(n) + ".txt",
-                     "# chapter " + std::to_string(n) + "\n@page scene00.jpg\n第" + std::to_string(n) + "章\n");
+    return "story/" + std::string(edition) + "/chapter" + std::to_string(n) + ".txt";
 }
 
-TEST(WriteStory, CopiesEveryChapterByteForByte)
+// A full set of chapters in every edition, each one page long, in an assets
+// folder of the test's own.
+void WriteChapters(const TTempFolder& assets)
+{
+    for (const std::string_view edition : StoryEditions)
+        for (int n = 0; n < StoryChapters; ++n)
+            assets.Write(ChapterName(edition, n), "# chapter " + std::to_string(n) + "\n@page scene00.jpg\n" +
+                                                      std::string(edition) + std::to_string(n) + "\n");
+}
+
+TEST(WriteStory, CopiesEveryChapterOfEveryEditionByteForByte)
 {
     const TTempFolder assets, out;
     WriteChapters(assets);
     WriteStory({assets.Path(), out.Path()});
-    for (int n = 0; n < StoryChapters; ++n) {
-        const std::string name = "story/chapter" + std::to_string(n) + ".txt";
-        EXPECT_EQ(ReadAll(out / name), ReadAll(assets / name)) << name;
+    for (const std::string_view edition : StoryEditions)
+        for (int n = 0; n < StoryChapters; ++n) {
+            const std::string name = ChapterName(edition, n);
+            EXPECT_EQ(ReadAll(out / name), ReadAll(assets / name)) << name;
+        }
+}
+
+TEST(WriteStory, RefusesATranslationThatStraysFromTheOriginalsShape)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a page more", "@page scene00.jpg\nA\n@page\nB\n", "2 pages, the original has 1"},
+        {"a line more", "@page scene00.jpg\nA\nB\n", "page 0 has 2 lines, the original 1"},
+        {"another picture", "@page scene01.jpg\nA\n", "page 0 shows \"scene01.jpg\", the original \"scene00.jpg\""},
+    };
+    for (const Case& c : cases) {
+        const TTempFolder assets, out;
+        WriteChapters(assets);
+        const fs::path stray = assets.Write(ChapterName(StoryEditions.back(), 4), c.text);
+        try {
+            WriteStory({assets.Path(), out.Path()});
+            ADD_FAILURE() << c.what << " was accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(stray.string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+        }
     }
 }
 
@@ -117,7 +151,7 @@ TEST(WriteStory, RefusesABrokenChapterNamingItsFileAndLine)
 {
     const TTempFolder assets, out;
     WriteChapters(assets);
-    const fs::path broken = assets.Write("story/chapter7.txt", "@page scene00.jpg\nA\n@page scene9.jpg\nB\n");
+    const fs::path broken = assets.Write(ChapterName("ja", 7), "@page scene00.jpg\nA\n@page scene9.jpg\nB\n");
     try {
         WriteStory({assets.Path(), out.Path()});
         FAIL() << "a chapter naming a missing picture was accepted";
@@ -130,7 +164,7 @@ TEST(WriteStory, RefusesAMissingChapter)
 {
     const TTempFolder assets, out;
     WriteChapters(assets);
-    fs::remove(assets / "story/chapter9.txt");
+    fs::remove(assets / ChapterName("en", 9));
     EXPECT_THROW(WriteStory({assets.Path(), out.Path()}), std::runtime_error);
 }
 

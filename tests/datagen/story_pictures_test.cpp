@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -173,11 +174,43 @@ TEST(StoryPictures, TheSameSourcesGiveTheSameBytes)
     const TTempFolder first, second;
     WritePictures({Assets, first.Path()});
     WritePictures({Assets, second.Path()});
-    for (const std::string_view file : StoryPictureFiles) {
+    std::vector<fs::path> files(StoryScenes.begin(), StoryScenes.end());
+    for (const std::string_view edition : StoryEditions)
+        for (const std::string_view figure : StoryFigures) files.push_back(fs::path("story") / edition / figure);
+    for (const fs::path& file : files) {
         const std::vector<std::uint8_t> bytes = ReadAll(first / file);
         EXPECT_GT(bytes.size(), 1000u) << file;
         EXPECT_EQ(bytes, ReadAll(second / file)) << file;
     }
+}
+
+TEST(StoryPictures, EachEditionSeesItsOwnTaggedLinesAndTheSharedOnes)
+{
+    const std::string recipe = "size 4 1\ncolour r 255 0 0\ncolour g 0 255 0\ncolour b 0 0 255\nfill r\n"
+                               "ja: rect g 0 0 2 1\nen: rect b 2 0 4 1\n";
+    const PixelImage ja = PaintPicture(ParsePictureRecipe(recipe, "pic.txt", "ja"), Assets / "sprites");
+    const PixelImage en = PaintPicture(ParsePictureRecipe(recipe, "pic.txt", "en"), Assets / "sprites");
+    EXPECT_EQ(ja.At(0, 0), (Rgb{0, 255, 0}));
+    EXPECT_EQ(ja.At(3, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(en.At(0, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(en.At(3, 0), (Rgb{0, 0, 255}));
+}
+
+TEST(PicturePainter, LabelsAreDrawnInTheGamesFaceCentredOnTheirPoint)
+{
+    const PixelImage label =
+        Paint("size 64 24\ncolour k 0 0 0\ncolour w 255 255 255\nfill k\nlabel w 32 12 9 \"記録\"\n");
+    int inkedLeft = 64, inkedRight = -1;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (label.At(x, y).g > 128) {
+                inkedLeft = std::min(inkedLeft, x);
+                inkedRight = std::max(inkedRight, x);
+            }
+    ASSERT_GE(inkedRight, 0) << "the words left no ink";
+    EXPECT_NEAR((inkedLeft + inkedRight) / 2.0, 32, 3);
+    EXPECT_GT(inkedRight - inkedLeft, 14) << "two 12-pixel glyphs";
+    EXPECT_EQ(label.At(1, 1), Black);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ void StoryChapter(TInput input)
 {
     TChapter chapter;
     try {
-        chapter = ParseChapter(Text(input), "dat/story/chapter0.txt");
+        chapter = ParseChapter(Text(input), "dat/story/ja/chapter0.txt");
     } catch (const ELoadError&) {
         return;
     }

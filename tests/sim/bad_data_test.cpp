@@ -98,7 +98,7 @@ protected:
     // The picture that chapter 0's first page shows, as a path inside the folder.
     std::string FirstStoryPicture()
     {
-        const std::string chapter = Read(folder / "dat/story/chapter0.txt");
+        const std::string chapter = Read(folder / "dat/story/ja/chapter0.txt");
         const std::size_t mark = chapter.find("@page");
         if (mark == std::string::npos) return "";
         std::string name = chapter.substr(mark + 5, chapter.find_first_of("\r\n", mark) - mark - 5);
@@ -116,9 +116,10 @@ struct TCase {
     std::vector<std::string> args;  // where the file is first read
 };
 
-const std::vector<std::string> AtTheTitle = {"--ticks", "2"};
-const std::vector<std::string> InStageZero = {"--start", "stage:0", "--ticks", "2"};
-const std::vector<std::string> InChapterZero = {"--start", "story:0", "--ticks", "2"};
+const std::vector<std::string> AtTheTitle = {"--lang", "ja", "--ticks", "2"};
+const std::vector<std::string> InEnglishAtTheTitle = {"--lang", "en", "--ticks", "2"};
+const std::vector<std::string> InStageZero = {"--lang", "ja", "--start", "stage:0", "--ticks", "2"};
+const std::vector<std::string> InChapterZero = {"--lang", "ja", "--start", "story:0", "--ticks", "2"};
 const std::vector<THarm> EveryHarm = {THarm::Removed, THarm::CutShort, THarm::Garbled, THarm::AFolder};
 
 TEST_F(BadData, ASheetThePanelAChapterOrAStoryPictureStopsTheGameNamingIt)
@@ -129,10 +130,11 @@ TEST_F(BadData, ASheetThePanelAChapterOrAStoryPictureStopsTheGameNamingIt)
         {"dat/mine.bmp", EveryHarm, AtTheTitle},             // a sheet loaded at start-up
         {"dat/sideback.bmp", EveryHarm, AtTheTitle},         // the side panel
         {"dat/teki01.bmp", EveryHarm, InStageZero},          // a sheet of stage 0, also enlarged
-        // The chapters are read at start-up. A text cut at a line's end is
-        // still a chapter, so cutting is no harm that must show.
-        {"dat/story/chapter0.txt", {THarm::Removed, THarm::Garbled, THarm::AFolder}, AtTheTitle},
-        {"dat/story/chapter9.txt", {THarm::Removed, THarm::Garbled}, AtTheTitle},
+        // The chosen edition's chapters are read at start-up. A text cut at a
+        // line's end is still a chapter, so cutting is no harm that must show.
+        {"dat/story/ja/chapter0.txt", {THarm::Removed, THarm::Garbled, THarm::AFolder}, AtTheTitle},
+        {"dat/story/ja/chapter9.txt", {THarm::Removed, THarm::Garbled}, AtTheTitle},
+        {"dat/story/en/chapter0.txt", {THarm::Removed, THarm::Garbled}, InEnglishAtTheTitle},
         {picture, EveryHarm, InChapterZero},                 // shown when its page opens
     };
     for (const TCase& c : cases) {

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +136,72 @@ TEST_F(Driver, AfterTheEndingOnlyAStrongPlayerWhoSaysYesGoesOn)
     }
 }
 
+// Sets a locale variable for the runs of one scope, and puts it back after.
+class TLocaleVariable {
+public:
+    TLocaleVariable(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~TLocaleVariable()
+    {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    TLocaleVariable(const TLocaleVariable&) = delete;
+    TLocaleVariable& operator=(const TLocaleVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(Driver, LangOrTheLocaleChoosesTheEditionOfTheStory)
+{
+    const std::vector<std::string> chapter = {"--start", "story:0", "--ticks", "40", "--shot", "40:"};
+    const auto shot = [&](std::vector<std::string> lang, const std::string& file) {
+        std::vector<std::string> args = chapter;
+        args.back() += file;
+        args.insert(args.end(), lang.begin(), lang.end());
+        EXPECT_EQ(Sim(args).status, 0) << file;
+        return File(file);
+    };
+    const TLocaleVariable lcMessages("LC_MESSAGES", nullptr), lang("LANG", "C.UTF-8");
+    std::string japanese, english;
+    {
+        const TLocaleVariable lcAll("LC_ALL", "en_US.UTF-8");
+        japanese = shot({"--lang", "ja"}, "ja.bmp");
+        english = shot({}, "locale-en.bmp");
+        EXPECT_EQ(shot({"--lang", "en"}, "en.bmp"), english);
+    }
+    EXPECT_NE(japanese, english) << "the first page in each edition's words";
+    const TLocaleVariable lcAll("LC_ALL", "ja_JP.UTF-8");
+    EXPECT_EQ(shot({}, "locale-ja.bmp"), japanese);
+}
+
+// The battle record is the game's Japanese file in every edition: a lost game
+// writes the same bytes, but for the time of day in the stamp.
+TEST_F(Driver, TheBattleRecordIsTheSameInBothEditions)
+{
+    std::map<std::string, std::string> records;
+    for (const char* lang : {"ja", "en"}) {
+        ASSERT_EQ(Sim({"--lang", lang, "--seed", "3", "--start", "stage:2", "--lives", "0", "--score", "1234",
+                       "--ticks", "3000"})
+                      .status,
+                  0);
+        std::string record = File("レポート.txt");
+        fs::remove(folder / "レポート.txt");
+        const std::size_t open = record.find("\r\n["), close = record.find("]\r\n", open);
+        ASSERT_NE(close, std::string::npos) << record;
+        records[lang] = record.erase(open + 3, close - open - 3);
+    }
+    EXPECT_EQ(records["ja"], records["en"]);
+    EXPECT_TRUE(Has(records["en"], "\x83\x52\x83\x8B\x83\x94\x83\x40\x83\x8C\x83\x93")) << "コルヴァレン in CP932";
+    EXPECT_TRUE(Has(records["en"], "Stage2: ")) << records["en"];
+}
+
 TEST_F(Driver, FaultyArgumentsGetAClearMessageAndStatusTwo)
 {
     std::ofstream(folder / "bad.txt") << "4 +Q\n";
@@ -153,6 +222,7 @@ TEST_F(Driver, FaultyArgumentsGetAClearMessageAndStatusTwo)
         {{"--frobnicate", "1"}, "unknown option"},
         {{"--start", "story:10"}, "numbered 0 to 9"},
         {{"--random-keys", "x"}, "--random-keys"},
+        {{"--lang", "fr"}, "--lang wants ja or en"},
     };
     for (const TCase& c : cases) {
         const TRun run = Sim(c.args);

@@ -49,6 +49,12 @@ constexpr std::string_view LastChapter =
     "図の説明(Fig.4)\n"
     "@page scene04.jpg\n"
     "終\n";
+// The English edition's chapters: the same pages, English lines.
+constexpr std::string_view FirstChapterEnglish =
+    "@page scene03.jpg\nThe first line\nThe second\n@page\n1\n2\n3\n4\n5\n6\n@page scene02.jpg\nThe end\n";
+constexpr std::string_view MiddleChapterEnglish = "@page scene00.jpg\nBefore\nAfter\n";
+constexpr std::string_view LastChapterEnglish =
+    "@page scene03.jpg\nClosing\n@page fig4.bmp\nThe diagram (Fig.4)\n@page scene04.jpg\nEnd\n";
 
 DataGen::Rgb ToRgb(const TFixturePixel& p) { return {p.r, p.g, p.b}; }
 
@@ -95,10 +101,17 @@ void WriteGameFixtureSheets(const TTempFolder& folder)
     const std::vector<std::int16_t> silence(441, 0);
     for (std::string_view sound : Sound::All) folder.Write(sound, DataGen::EncodeWav(silence, 44100));
     for (int n = 0; n < 10; ++n) {
-        const std::string_view text = n == 0 ? FirstChapter : n == 9 ? LastChapter : MiddleChapter;
-        folder.Write(std::filesystem::path("dat/story") / ("chapter" + std::to_string(n) + ".txt"), text);
+        const std::string name = "chapter" + std::to_string(n) + ".txt";
+        folder.Write(std::filesystem::path("dat/story/ja") / name,
+                     n == 0 ? FirstChapter : n == 9 ? LastChapter : MiddleChapter);
+        folder.Write(std::filesystem::path("dat/story/en") / name,
+                     n == 0 ? FirstChapterEnglish : n == 9 ? LastChapterEnglish : MiddleChapterEnglish);
     }
     for (int n = 0; n < 5; ++n) folder.Write("dat/scene0" + std::to_string(n) + ".jpg", RedBlueJpeg);
-    for (int n = 1; n <= 4; ++n)
-        Write(folder, "fig" + std::to_string(n), DataGen::PixelImage(20, 10, DataGen::Rgb{std::uint8_t(40 * n), 200, 100}));
+    // Each edition's figures: green in the Japanese, blue in the English.
+    for (int n = 1; n <= 4; ++n) {
+        const auto shade = std::uint8_t(40 * n);
+        Write(folder, "story/ja/fig" + std::to_string(n), DataGen::PixelImage(20, 10, DataGen::Rgb{shade, 200, 100}));
+        Write(folder, "story/en/fig" + std::to_string(n), DataGen::PixelImage(20, 10, DataGen::Rgb{shade, 100, 200}));
+    }
 }

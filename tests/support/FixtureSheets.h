@@ -32,6 +32,6 @@ void WriteFixtureBitmap(const TTempFolder& folder, std::string_view name, std::i
                         const std::vector<TFixturePixel>& pixels);
 // Every sheet the game loads by name (fixed sets, stage sets), the side
 // panel, a one-note piece of music for every stage, a short silence for every
-// sound effect, and short chapters of the story with their pictures (16 × 8
-// scenes, 20 × 10 figures).
+// sound effect, and short chapters of the story in both editions with their
+// pictures (16 × 8 scenes, 20 × 10 figures, each edition's of its own colour).
 void WriteGameFixtureSheets(const TTempFolder& folder);

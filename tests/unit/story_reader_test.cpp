@@ -10,6 +10,7 @@
 #include "runtime/MyRandom.h"
 #include "runtime/MyTime.h"
 #include "runtime/UnitMain.h"
+#include "stage/UnitEdition.h"
 #include "stage/UnitReadStory.h"
 #include "stage/UnitStory.h"
 #include "support/GameRuntime.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,10 +64,10 @@ TEST(ChapterFormat, FaultsNameTheFileAndLine)
     };
     for (const TCase& c : cases) {
         try {
-            ParseChapter(c.text, "dat/story/chapter3.txt");
+            ParseChapter(c.text, "dat/story/ja/chapter3.txt");
             ADD_FAILURE() << c.says;
         } catch (const ELoadError& e) {
-            EXPECT_NE(std::string(e.what()).find("dat/story/chapter3.txt"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("dat/story/ja/chapter3.txt"), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
@@ -242,6 +244,66 @@ TEST_F(StoryReader, EveryChapterOpensWithItsOwnPictureAndFiguresAreBitmaps)
     runtime.Tick(20);
     EXPECT_EQ(PictureBuffer->Width(), 16 + 80) << "page 2 brings a scene back";
     EXPECT_THROW(ShowPicture("scene00.JPG"), ELoadError) << "capitals: read as a bitmap file";
+}
+
+// The English edition: its own chapters and figures, the shared scenes, and
+// the question before the Another stage in English.
+TEST_F(StoryReader, TheEnglishEditionReadsItsOwnChaptersFiguresAndQuestion)
+{
+    StoryEdition = TEdition::English;
+    LoadStory();
+    Enter(9);
+    EXPECT_EQ(Story[9][1].lines.at(0), "The diagram (Fig.4)");
+    runtime.Tick(7);
+    EXPECT_EQ(PageLines[0], "Closing");
+    runtime.Press(VK::Z);
+    runtime.Tick();
+    runtime.Release(VK::Z);
+    EXPECT_EQ(PictureBuffer->Width(), 20 + 80) << "page 1 loads the figure";
+    EXPECT_GT(PictureBuffer->Row(5)[45].b, 150) << "the English edition's own figure";
+    Mine->lives = 2;
+    Score = 2500;
+    Headless::AnswerMessageBox(Application::IDNO);
+    runtime.Press(VK::Return);
+    runtime.Tick();
+    runtime.Release(VK::Return);
+    EXPECT_EQ(Headless::LastMessageBoxText(), "You are going on to Another. Are you sure?");
+    EXPECT_EQ(Headless::LastMessageBoxCaption(), "Korvalen");
+    StoryEdition = TEdition::Japanese;
+    LoadStory();
+    EXPECT_EQ(Story[9][1].lines.at(0), "図の説明(Fig.4)");
+}
+
+TEST(StoryEditions, LangOrTheLocaleChoosesTheEdition)
+{
+    constexpr auto Ja = TEdition::Japanese;
+    constexpr auto En = TEdition::English;
+    struct TCase {
+        std::optional<TEdition> lang;
+        TLocaleVars locale;
+        TEdition edition;
+    };
+    const TCase cases[] = {
+        {std::nullopt, {nullptr, nullptr, nullptr}, En},                     // nothing set
+        {std::nullopt, {nullptr, nullptr, "ja_JP.UTF-8"}, Ja},               // LANG alone
+        {std::nullopt, {nullptr, nullptr, "en_GB.UTF-8"}, En},
+        {std::nullopt, {nullptr, nullptr, "C"}, En},                         // anything else
+        {std::nullopt, {nullptr, "ja_JP.UTF-8", "en_US.UTF-8"}, Ja},         // LC_MESSAGES before LANG
+        {std::nullopt, {"en_US.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8"}, En},   // LC_ALL before both
+        {std::nullopt, {"ja", nullptr, nullptr}, Ja},
+        {std::nullopt, {"", "", "ja_JP.eucJP"}, Ja},                         // empty counts as not set
+        {std::nullopt, {"", "de_DE.UTF-8", "ja_JP.UTF-8"}, En},
+        {std::nullopt, {"JA_JP", nullptr, nullptr}, En},                     // "ja", as written
+        {En, {"ja_JP.UTF-8", nullptr, nullptr}, En},                         // --lang wins
+        {Ja, {nullptr, nullptr, "en_US.UTF-8"}, Ja},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ChooseEdition(c.lang, c.locale), c.edition)
+            << (c.locale.lcAll ? c.locale.lcAll : "-") << " / " << (c.locale.lcMessages ? c.locale.lcMessages : "-")
+            << " / " << (c.locale.lang ? c.locale.lang : "-");
+    EXPECT_EQ(EditionNamed("ja"), Ja);
+    EXPECT_EQ(EditionNamed("en"), En);
+    for (const char* other : {"", "jp", "JA", "en_US", "english"}) EXPECT_EQ(EditionNamed(other), std::nullopt) << other;
 }
 
 TEST_F(StoryReader, AStageClearLeadsToItsChapterAndOnlyTheLastIsRecordedFirst)

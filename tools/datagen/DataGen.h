@@ -2,7 +2,9 @@
 // std::runtime_error naming the source file on any fault in the sources.
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <string_view>
 
 namespace DataGen {
 
@@ -22,9 +24,12 @@ void WriteMusic(const Paths& paths);
 
 // One chapter after each of the ten stages.
 constexpr int StoryChapters = 10;
-// The story chapters (story/chapter<N>.txt), checked and copied unchanged.
+// The story's editions, each a folder of story/ with its own chapters and
+// figures; the first is the original, whose shape every other follows.
+constexpr std::array<std::string_view, 2> StoryEditions{"ja", "en"};
+// The story chapters (story/<edition>/chapter<N>.txt), checked and copied unchanged.
 void WriteStory(const Paths& paths);
-// The story's pictures: scenes (.jpg) and figures (.bmp).
+// The story's pictures: scenes (.jpg), shared, and each edition's figures (.bmp).
 void WritePictures(const Paths& paths);
 
 }  // namespace DataGen

@@ -1,5 +1,8 @@
 #include "PicturePainter.h"
 
+#include "platform/Bitmap.h"
+#include "platform/Fonts.h"
+
 #include "DrawRecipe.h"
 #include "PixelFont.h"
 #include "PixelNoise.h"
@@ -261,6 +264,7 @@ private:
         case PictureOpKind::Vignette: PaintVignette(); break;
         case PictureOpKind::Sprite: PaintSprite(); break;
         case PictureOpKind::Text: PaintText(); break;
+        case PictureOpKind::Label: PaintLabel(); break;
         case PictureOpKind::Arrow: PaintArrow(); break;
         default: PaintShape(ShapeOutline(op)); break;
         }
@@ -551,12 +555,34 @@ private:
             const Vec d = p - centre;
             const double u = (d.x * c + d.y * s) / scale + frame.Width() / 2.0;
             const double v = (-d.x * s + d.y * c) / scale + frame.Height() / 2.0;
-            const int fx = static_cast<int>(std::floor(u)), fy = static_cast<int>(std::floor(v));
-            if (!frame.Contains(fx, fy) || frame.At(fx, fy) == key) return;
-            const Colour colour = ToColour(frame.At(fx, fy));
+            const auto [colour, cover] = SampleSprite(frame, key, u, v);
+            if (cover <= 0) return;
             const Colour shaded = op_->shade != 0 ? Scale(colour, 1 - op_->shade * 0.5) : colour;
-            Blend(x, y, shaded, op_->alpha);
+            Blend(x, y, shaded, op_->alpha * cover);
         });
+    }
+
+    // The frame's colour between its four nearest texels, the see-through
+    // ones counting as none, and how much of the point they cover: a sprite
+    // enlarged in a painting has soft edges like the painting, not blocks.
+    static std::pair<Colour, double> SampleSprite(const PixelImage& frame, Rgb key, double u, double v)
+    {
+        const double fu = u - 0.5, fv = v - 0.5;
+        const int x0 = static_cast<int>(std::floor(fu)), y0 = static_cast<int>(std::floor(fv));
+        const double tx = fu - x0, ty = fv - y0;
+        Colour sum{};
+        double cover = 0;
+        for (int dy = 0; dy <= 1; ++dy)
+            for (int dx = 0; dx <= 1; ++dx) {
+                const int fx = x0 + dx, fy = y0 + dy;
+                if (!frame.Contains(fx, fy) || frame.At(fx, fy) == key) continue;
+                const double w = (dx ? tx : 1 - tx) * (dy ? ty : 1 - ty);
+                const Colour texel = ToColour(frame.At(fx, fy));
+                sum = {sum.r + texel.r * w, sum.g + texel.g * w, sum.b + texel.b * w};
+                cover += w;
+            }
+        if (cover <= 0) return {sum, 0};
+        return {Colour{sum.r / cover, sum.g / cover, sum.b / cover}, std::min(1.0, cover)};
     }
 
     void PaintText()
@@ -577,6 +603,28 @@ private:
                     });
                 }
         }
+    }
+
+    // The words drawn white on black by the game's own text code give each
+    // pixel's coverage, laid over the picture in the label's colour.
+    void PaintLabel()
+    {
+        const Fonts::TFontSpec font{"", static_cast<std::int32_t>(std::lround(op_->lengths[0])), TFontStyle::Regular};
+        const Fonts::TExtent extent = Fonts::TextExtent(op_->word, font);
+        if (extent.width <= 0 || extent.height <= 0) Fail("the label has no words");
+        TBitmap words;
+        words.SetSize(extent.width, extent.height);
+        Fonts::DrawText(words, 0, 0, op_->word, font, clWhite);
+        const int left = static_cast<int>(std::lround(op_->points[0].x - extent.width / 2.0));
+        const int top = static_cast<int>(std::lround(op_->points[0].y - extent.height / 2.0));
+        const Colour c = ToColour(op_->colours[0]);
+        for (int y = 0; y < extent.height; ++y)
+            for (int x = 0; x < extent.width; ++x) {
+                const int px = left + x, py = top + y;
+                if (px < 0 || py < 0 || px >= width_ || py >= height_) continue;
+                const double cover = words.Row(y)[static_cast<std::size_t>(x)].g / 255.0;
+                Blend(px, py, c, cover * op_->alpha);
+            }
     }
 
     // Light that ran over white is kept; a faint seeded dither hides the

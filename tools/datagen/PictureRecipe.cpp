@@ -1,5 +1,6 @@
 #include "PictureRecipe.h"
 
+#include "DataGen.h"
 #include "RecipeReader.h"
 #include "SoundFiles.h"
 
@@ -45,6 +46,7 @@ constexpr DirectiveShape Directives[] = {
     {"arc", PictureOpKind::Arc, 1, 2, "pllvv"},
     {"sprite", PictureOpKind::Sprite, 0, 0, "wvpl?v"},
     {"text", PictureOpKind::Text, 1, 2, "pls"},
+    {"label", PictureOpKind::Label, 1, 1, "pls"},
 };
 
 // How the copies of a block differ: scaled by `scale` towards `toward`, then
@@ -94,7 +96,10 @@ ClipBox Intersect(const ClipBox& a, const ClipBox& b)
 
 class PictureParser : RecipeReader {
 public:
-    explicit PictureParser(const std::filesystem::path& file) : RecipeReader(file) { recipe_.file = file; }
+    PictureParser(const std::filesystem::path& file, std::string_view edition) : RecipeReader(file), edition_(edition)
+    {
+        recipe_.file = file;
+    }
 
     PictureRecipe Parse(const std::string& text)
     {
@@ -102,7 +107,7 @@ public:
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             ++lineNo_;
-            Read(Words(line));
+            if (OfThisEdition(line)) Read(Words(line));
         }
         if (blocks_.size() > 1) Fail("a block without \"end\"");
         if (recipe_.width == 0) Fail("no \"size\"");
@@ -111,6 +116,17 @@ public:
     }
 
 private:
+    // Strips this edition's tag; false for a line of another edition.
+    bool OfThisEdition(std::string& line) const
+    {
+        for (const std::string_view tag : StoryEditions) {
+            if (!line.starts_with(std::string(tag) + ":")) continue;
+            if (tag != edition_) return false;
+            line.erase(0, tag.size() + 1);
+        }
+        return true;
+    }
+
     // Words split at blanks; a quoted text is one word (kept with its quotes).
     std::vector<std::string> Words(const std::string& line) const
     {
@@ -319,6 +335,7 @@ private:
         if (op.kind == PictureOpKind::Poly && op.points.size() < 3) Fail("a poly needs three points or more");
     }
 
+    std::string_view edition_;
     PictureRecipe recipe_;
     std::map<std::string, Rgb> colours_;
     std::vector<Block> blocks_;
@@ -327,14 +344,14 @@ private:
 
 }  // namespace
 
-PictureRecipe ParsePictureRecipe(const std::string& text, const std::filesystem::path& file)
+PictureRecipe ParsePictureRecipe(const std::string& text, const std::filesystem::path& file, std::string_view edition)
 {
-    return PictureParser(file).Parse(text);
+    return PictureParser(file, edition).Parse(text);
 }
 
-PictureRecipe ReadPictureRecipe(const std::filesystem::path& file)
+PictureRecipe ReadPictureRecipe(const std::filesystem::path& file, std::string_view edition)
 {
-    return ParsePictureRecipe(ReadSourceText(file), file);
+    return ParsePictureRecipe(ReadSourceText(file), file, edition);
 }
 
 }  // namespace DataGen

@@ -25,6 +25,7 @@
 //   ring C X Y R WIDTH                 arc C X Y R WIDTH FROM TO (degrees, clockwise from 3 o'clock)
 //   sprite NAME FRAME X Y SCALE [ANGLE]  a game sprite from assets/sprites/, centred on X Y
 //   text C X Y SIZE "WORDS"            pixel lettering centred on X Y, SIZE pixels per dot
+//   label C X Y POINTS "WORDS"         UTF-8 words in the game's own face, centred on X Y
 //
 // Options after a directive, in any order:
 //   alpha A     opacity 0 ... 1              add        adds light instead of covering
@@ -39,6 +40,10 @@
 //                                           (rows that recede to a vanishing point)
 //   clip X0 Y0 X1 Y1                        paints only inside the rectangle
 // "fade F" multiplies each further copy's opacity by F.
+//
+// A line that starts with an edition's tag and a colon ("ja: ...", "en: ...")
+// belongs to that edition of the story only: the figures carry words, and
+// each edition gets its own copy of them.
 #pragma once
 
 #include "PixelImage.h"
@@ -48,6 +53,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace DataGen {
@@ -56,7 +62,7 @@ constexpr int MaxPictureSide = 1024;
 
 enum class PictureOpKind {
     Fill, Gradient, Stars, Nebula, Clouds, Glow, Planet, Vignette,
-    Circle, Ellipse, Rect, Poly, Line, Arrow, Ring, Arc, Sprite, Text,
+    Circle, Ellipse, Rect, Poly, Line, Arrow, Ring, Arc, Sprite, Text, Label,
 };
 
 struct PicturePoint {
@@ -95,8 +101,10 @@ struct PictureRecipe {
     std::vector<PictureOp> ops;
 };
 
-// Throws std::runtime_error "<file>:<line>: <what is wrong>" on any fault.
-PictureRecipe ParsePictureRecipe(const std::string& text, const std::filesystem::path& file);
-PictureRecipe ReadPictureRecipe(const std::filesystem::path& file);
+// The recipe as the edition sees it (its own tagged lines and the untagged
+// ones). Throws std::runtime_error "<file>:<line>: <what is wrong>" on any fault.
+PictureRecipe ParsePictureRecipe(const std::string& text, const std::filesystem::path& file,
+                                 std::string_view edition = "ja");
+PictureRecipe ReadPictureRecipe(const std::filesystem::path& file, std::string_view edition = "ja");
 
 }  // namespace DataGen

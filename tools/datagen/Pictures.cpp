@@ -13,8 +13,6 @@
 namespace DataGen {
 namespace {
 
-bool IsJpeg(std::string_view file) { return file.ends_with(".jpg"); }
-
 std::filesystem::path RecipeOf(const std::filesystem::path& assets, std::string_view file)
 {
     return assets / "pictures" / (std::filesystem::path(file).stem().string() + ".txt");
@@ -22,9 +20,9 @@ std::filesystem::path RecipeOf(const std::filesystem::path& assets, std::string_
 
 }  // namespace
 
-PixelImage MakeStoryPicture(const std::filesystem::path& assets, std::string_view file)
+PixelImage MakeStoryPicture(const std::filesystem::path& assets, std::string_view file, std::string_view edition)
 {
-    const PictureRecipe recipe = ReadPictureRecipe(RecipeOf(assets, file));
+    const PictureRecipe recipe = ReadPictureRecipe(RecipeOf(assets, file), edition);
     if (recipe.width > StoryPictureMaxWidth || recipe.height > StoryPictureMaxHeight)
         throw std::runtime_error(recipe.file.string() + ": the story screen has room for " +
                                  std::to_string(StoryPictureMaxWidth) + " x " + std::to_string(StoryPictureMaxHeight) +
@@ -34,11 +32,12 @@ PixelImage MakeStoryPicture(const std::filesystem::path& assets, std::string_vie
 
 void WritePictures(const Paths& paths)
 {
-    for (const std::string_view file : StoryPictureFiles) {
-        const PixelImage picture = MakeStoryPicture(paths.assets, file);
-        const std::filesystem::path out = paths.out / file;
-        if (IsJpeg(file)) WriteDataFile(out, EncodeJpeg(picture));
-        else WriteBmp(out, picture);
+    for (const std::string_view file : StoryScenes)
+        WriteDataFile(paths.out / file, EncodeJpeg(MakeStoryPicture(paths.assets, file)));
+    for (const std::string_view edition : StoryEditions) {
+        std::filesystem::create_directories(paths.out / "story" / edition);
+        for (const std::string_view file : StoryFigures)
+            WriteBmp(paths.out / "story" / edition / file, MakeStoryPicture(paths.assets, file, edition));
     }
 }
 

@@ -1,5 +1,7 @@
-// The story's pictures: dat/scene00.jpg ... scene04.jpg and dat/fig1.bmp ...
-// fig4.bmp, painted from the recipes assets/pictures/<stem>.txt.
+// The story's pictures, painted from the recipes assets/pictures/<stem>.txt:
+// the scenes dat/scene00.jpg ... scene04.jpg, shared by every edition, and
+// the figures, which carry words, once per edition as
+// dat/story/<edition>/fig1.bmp ... fig4.bmp.
 #pragma once
 
 #include "PixelImage.h"
@@ -15,12 +17,13 @@ namespace DataGen {
 constexpr int StoryPictureMaxWidth = 416 - 2 * 40;
 constexpr int StoryPictureMaxHeight = 260 - 30;
 
-constexpr std::array<std::string_view, 9> StoryPictureFiles{
-    "scene00.jpg", "scene01.jpg", "scene02.jpg", "scene03.jpg", "scene04.jpg",
-    "fig1.bmp",    "fig2.bmp",    "fig3.bmp",    "fig4.bmp"};
+constexpr std::array<std::string_view, 5> StoryScenes{
+    "scene00.jpg", "scene01.jpg", "scene02.jpg", "scene03.jpg", "scene04.jpg"};
+constexpr std::array<std::string_view, 4> StoryFigures{"fig1.bmp", "fig2.bmp", "fig3.bmp", "fig4.bmp"};
 
-// Paints the picture that becomes dat/`file`, held to the story screen's
-// limits; throws std::runtime_error naming the recipe when it falls short.
-PixelImage MakeStoryPicture(const std::filesystem::path& assets, std::string_view file);
+// Paints the picture `file` as the edition shows it, held to the story
+// screen's limits; throws std::runtime_error naming the recipe when it falls short.
+PixelImage MakeStoryPicture(const std::filesystem::path& assets, std::string_view file,
+                            std::string_view edition = "ja");
 
 }  // namespace DataGen

@@ -13,6 +13,7 @@ namespace Sim {
 const char* const Usage =
     "usage: korvalen-sim [--seed N] [--start title|stage:N|story:N] [--lives N] [--score N]\n"
     "                    [--ticks N] [--keys FILE] [--random-keys SEED] [--answer yes|no]\n"
+    "                    [--lang ja|en]\n"
     "                    [--shot TICK:FILE]...\n"
     "                    [--state FILE] [--trace FILE]\n";
 
@@ -111,7 +112,7 @@ TOptions ParseOptions(const std::vector<std::string>& args)
     TOptions options;
     static const std::vector<std::string> known = {"--seed",   "--start",       "--lives",  "--score",
                                                    "--ticks",  "--keys",        "--random-keys", "--answer",
-                                                   "--shot",   "--state",       "--trace"};
+                                                   "--shot",   "--state",       "--trace",  "--lang"};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (std::find(known.begin(), known.end(), option) == known.end())
@@ -139,6 +140,9 @@ TOptions ParseOptions(const std::vector<std::string>& args)
         } else if (option == "--answer") {
             if (value != "yes" && value != "no") throw EUsage("--answer wants yes or no, not \"" + value + "\"");
             options.answerYes = value == "yes";
+        } else if (option == "--lang") {
+            options.lang = EditionNamed(value);
+            if (!options.lang) throw EUsage("--lang wants ja or en, not \"" + value + "\"");
         } else if (option == "--shot") {
             ParseShot(value, options);
         } else if (option == "--state") {

@@ -1,6 +1,8 @@
 // The headless driver's command line and key script.
 #pragma once
 
+#include "stage/UnitEdition.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -33,6 +35,7 @@ struct TOptions {
     std::map<std::int32_t, std::vector<TKeyEvent>> keys;  // by the tick they are delivered before
     std::optional<std::uint64_t> randomKeys;  // the seed of random presses and releases
     bool answerYes = false;
+    std::optional<TEdition> lang;  // none: the locale chooses
     std::map<std::int32_t, std::vector<std::string>> shots;  // by the tick after which they are taken
     std::string stateFile;
     std::string traceFile;

@@ -16,6 +16,7 @@
 #include "runtime/MyRandom.h"
 #include "runtime/MyTime.h"
 #include "runtime/UnitMain.h"
+#include "stage/UnitEdition.h"
 #include "stage/UnitReadStory.h"
 
 #include "platform/Keys.h"
@@ -180,6 +181,7 @@ int Run(const TOptions& options)
 {
     Platform::TFakeClock clock(100000);
     Platform::UseClock(&clock);
+    StoryEdition = ChooseEdition(options.lang);
     {
         TGameProgram program(Application::TBackend::Headless, Audio::TBackend::Silent);
         Headless::AnswerYesNo(options.answerYes ? Application::IDYES : Application::IDNO);
