@@ -2,6 +2,7 @@
 // stand-in that takes its events from a script.
 #include "Application.h"
 
+#include "Clock.h"
 #include "Displays.h"
 #include "Fonts.h"
 #include "Keys.h"
@@ -123,6 +124,13 @@ void PresentIfDrawn()
     state.exposed = false;
     ++state.presentCount;
     if (Windowed()) PresentWindow(client);
+}
+
+// Whether the next ProcessMessages has something to do before any new event.
+bool WorkWaiting()
+{
+    const bool repaint = state.form && (state.exposed || state.form->Client().Generation() != state.presentedGeneration);
+    return state.terminated || repaint || !state.posted.empty() || !state.events.empty();
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& e)
@@ -391,6 +399,15 @@ void ProcessMessages()
     if (state.backend == TBackend::Window) PumpSdlEvents();
     else PumpHeadlessEvents();
     DispatchPosted();
+}
+
+void WaitMessage(std::uint32_t timeoutMs)
+{
+    if (timeoutMs == 0 || WorkWaiting()) return;
+    // SDL waits on the display connection (with poll), so the process sleeps
+    // instead of waking every millisecond to find nothing.
+    if (Windowed()) SDL_WaitEventTimeout(nullptr, int(std::min<std::uint32_t>(timeoutMs, INT32_MAX)));
+    else Platform::SleepMs(timeoutMs);
 }
 
 void PostMessage(std::uint32_t message) { state.posted.push_back(message); }
