@@ -11,12 +11,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -245,8 +243,8 @@ std::int32_t ShowSdlMessageBox(const std::string& text, const std::string& capti
     return pressed;
 }
 
-constexpr auto DisplayRetryTime = std::chrono::seconds(2);
-constexpr auto DisplayRetryPause = std::chrono::milliseconds(20);
+constexpr std::uint32_t DisplayRetryMs = 2000;
+constexpr std::uint32_t DisplayRetryPauseMs = 20;
 constexpr const char* DefaultWaylandDisplay = "wayland-0";
 
 std::string Environment(const char* name)
@@ -268,20 +266,21 @@ std::runtime_error DisplayError(const std::string& display, const std::string& a
 
 // Holding a connection of our own keeps a busy X server from resetting while
 // SDL connects. A server that cuts connections short is tried again for a
-// moment; one that is not there fails at once.
+// moment (on the platform clock, which tests can drive); one that is not there
+// fails at once.
 void InitX11Video(const std::string& display)
 {
     if (display.empty()) throw std::runtime_error("cannot open a window: no display is set (DISPLAY is empty)");
-    const auto giveUp = std::chrono::steady_clock::now() + DisplayRetryTime;
+    const std::uint32_t start = Platform::ClockMs();
     for (;;) {
         const TX11Connection held(display);
         if (held.Connected()) {
             if (SDL_Init(SDL_INIT_VIDEO) == 0) return;
             throw DisplayError(display, SDL_GetError());
         }
-        if (!held.CutShort() || std::chrono::steady_clock::now() >= giveUp)
+        if (!held.CutShort() || Platform::ClockMs() - start >= DisplayRetryMs)
             throw DisplayError(display, held.Failure());
-        std::this_thread::sleep_for(DisplayRetryPause);
+        Platform::SleepMs(DisplayRetryPauseMs);
     }
 }
 
