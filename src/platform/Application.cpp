@@ -37,9 +37,6 @@ struct TState {
     bool exposed = false;
 
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    std::int32_t textureWidth = 0, textureHeight = 0;
 
     std::function<void()> eventSource;
     std::deque<THeadlessEvent> events;
@@ -96,20 +93,35 @@ void Deactivated()
     if (state.onDeactivate) state.onDeactivate();
 }
 
-void PresentWindow(TBitmap& client)
+// Most X servers show 24-bit colour as 0x00RRGGBB words: converted here in
+// one pass. SDL's general converter serves any other layout.
+void CopyToSurface(const TBitmap& client, SDL_Surface& surface)
+{
+    const std::int32_t width = std::min(client.Width(), surface.w), height = std::min(client.Height(), surface.h);
+    auto* const pixels = static_cast<std::uint8_t*>(surface.pixels);
+    if (surface.format->format != SDL_PIXELFORMAT_RGB888) {
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_BGR24, client.Pixels().data(), client.Width() * 3,
+                          surface.format->format, pixels, surface.pitch);
+        return;
+    }
+    for (std::int32_t y = 0; y < height; ++y) {
+        auto* to = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * std::size_t(surface.pitch));
+        for (const TPixel& p : client.Row(y).first(std::size_t(width)))
+            *to++ = std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b;
+    }
+}
+
+// The client area goes straight into the window's framebuffer (the X
+// server's shared memory where it has it): no texture, no second copy.
+void PresentWindow(const TBitmap& client)
 {
     if (client.Width() == 0 || client.Height() == 0) return;
-    if (!state.texture || state.textureWidth != client.Width() || state.textureHeight != client.Height()) {
-        if (state.texture) SDL_DestroyTexture(state.texture);
-        state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
-                                          client.Width(), client.Height());
-        if (!state.texture) throw std::runtime_error(std::string("cannot draw the window: ") + SDL_GetError());
-        state.textureWidth = client.Width();
-        state.textureHeight = client.Height();
-    }
-    SDL_UpdateTexture(state.texture, nullptr, client.Pixels().data(), client.Width() * 3);
-    SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
-    SDL_RenderPresent(state.renderer);
+    SDL_Surface* surface = SDL_GetWindowSurface(state.window);
+    if (!surface) throw std::runtime_error(std::string("cannot draw the window: ") + SDL_GetError());
+    if (SDL_LockSurface(surface) != 0) throw std::runtime_error(std::string("cannot draw the window: ") + SDL_GetError());
+    CopyToSurface(client, *surface);
+    SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(state.window);
 }
 
 // Shows the client area when something was drawn on it since the last time.
@@ -209,12 +221,12 @@ void CreateWindow(TForm& form)
     state.window = SDL_CreateWindow(form.Caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     SDL_WINDOW_HIDDEN);
     if (!state.window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
-    // A 416 × 416 picture a frame needs no GPU: the software renderer draws
-    // into the window's own framebuffer (not one emulated through GL), so no
-    // GL driver is loaded at all, which halves the memory the game takes.
+    // A 416 × 416 picture a frame needs no GPU: it is drawn into the window's
+    // own framebuffer (not one emulated through GL), so no GL driver is loaded
+    // at all, which halves the memory the game takes.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!state.renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    if (!SDL_GetWindowSurface(state.window))
+        throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
     SetWindowIcon();
 }
 
@@ -416,8 +428,6 @@ void SetOnDeactivate(std::function<void()> handler) { state.onDeactivate = std::
 void Finalize()
 {
     Fonts::Shutdown();
-    if (state.texture) SDL_DestroyTexture(state.texture);
-    if (state.renderer) SDL_DestroyRenderer(state.renderer);
     if (state.window) SDL_DestroyWindow(state.window);
     if (state.backend == TBackend::Window && state.initialized) SDL_Quit();
     state = TState{};
