@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -93,8 +94,8 @@ void Deactivated()
     if (state.onDeactivate) state.onDeactivate();
 }
 
-// Most X servers show 24-bit colour as 0x00RRGGBB words: converted here in
-// one pass. SDL's general converter serves any other layout.
+// Most X servers show 24-bit colour as 0x00RRGGBB words: converted here.
+// SDL's general converter serves any other layout.
 void CopyToSurface(const TBitmap& client, SDL_Surface& surface)
 {
     const std::int32_t width = std::min(client.Width(), surface.w), height = std::min(client.Height(), surface.h);
@@ -105,9 +106,8 @@ void CopyToSurface(const TBitmap& client, SDL_Surface& surface)
         return;
     }
     for (std::int32_t y = 0; y < height; ++y) {
-        auto* to = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * std::size_t(surface.pitch));
-        for (const TPixel& p : client.Row(y).first(std::size_t(width)))
-            *to++ = std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b;
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * std::size_t(surface.pitch));
+        RowToXrgb(client.Row(y).first(std::size_t(width)), std::span(row, std::size_t(width)));
     }
 }
 
