@@ -2,6 +2,7 @@
 // stand-in that takes its events from a script.
 #include "Application.h"
 
+#include "Clock.h"
 #include "Displays.h"
 #include "Fonts.h"
 #include "Keys.h"
@@ -10,12 +11,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <span>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -38,9 +38,6 @@ struct TState {
     bool exposed = false;
 
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    std::int32_t textureWidth = 0, textureHeight = 0;
 
     std::function<void()> eventSource;
     std::deque<THeadlessEvent> events;
@@ -97,20 +94,34 @@ void Deactivated()
     if (state.onDeactivate) state.onDeactivate();
 }
 
-void PresentWindow(TBitmap& client)
+// Most X servers show 24-bit colour as 0x00RRGGBB words: converted here.
+// SDL's general converter serves any other layout.
+void CopyToSurface(const TBitmap& client, SDL_Surface& surface)
+{
+    const std::int32_t width = std::min(client.Width(), surface.w), height = std::min(client.Height(), surface.h);
+    auto* const pixels = static_cast<std::uint8_t*>(surface.pixels);
+    if (surface.format->format != SDL_PIXELFORMAT_RGB888) {
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_BGR24, client.Pixels().data(), client.Width() * 3,
+                          surface.format->format, pixels, surface.pitch);
+        return;
+    }
+    for (std::int32_t y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * std::size_t(surface.pitch));
+        RowToXrgb(client.Row(y).first(std::size_t(width)), std::span(row, std::size_t(width)));
+    }
+}
+
+// The client area goes straight into the window's framebuffer (the X
+// server's shared memory where it has it): no texture, no second copy.
+void PresentWindow(const TBitmap& client)
 {
     if (client.Width() == 0 || client.Height() == 0) return;
-    if (!state.texture || state.textureWidth != client.Width() || state.textureHeight != client.Height()) {
-        if (state.texture) SDL_DestroyTexture(state.texture);
-        state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
-                                          client.Width(), client.Height());
-        if (!state.texture) throw std::runtime_error(std::string("cannot draw the window: ") + SDL_GetError());
-        state.textureWidth = client.Width();
-        state.textureHeight = client.Height();
-    }
-    SDL_UpdateTexture(state.texture, nullptr, client.Pixels().data(), client.Width() * 3);
-    SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
-    SDL_RenderPresent(state.renderer);
+    SDL_Surface* surface = SDL_GetWindowSurface(state.window);
+    if (!surface) throw std::runtime_error(std::string("cannot draw the window: ") + SDL_GetError());
+    if (SDL_LockSurface(surface) != 0) throw std::runtime_error(std::string("cannot draw the window: ") + SDL_GetError());
+    CopyToSurface(client, *surface);
+    SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(state.window);
 }
 
 // Shows the client area when something was drawn on it since the last time.
@@ -123,6 +134,13 @@ void PresentIfDrawn()
     state.exposed = false;
     ++state.presentCount;
     if (Windowed()) PresentWindow(client);
+}
+
+// Whether the next ProcessMessages has something to do before any new event.
+bool WorkWaiting()
+{
+    const bool repaint = state.form && (state.exposed || state.form->Client().Generation() != state.presentedGeneration);
+    return state.terminated || repaint || !state.posted.empty() || !state.events.empty();
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& e)
@@ -203,12 +221,12 @@ void CreateWindow(TForm& form)
     state.window = SDL_CreateWindow(form.Caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     SDL_WINDOW_HIDDEN);
     if (!state.window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
-    // A 416 × 416 picture a frame needs no GPU: the software renderer draws
-    // into the window's own framebuffer (not one emulated through GL), so no
-    // GL driver is loaded at all, which halves the memory the game takes.
+    // A 416 × 416 picture a frame needs no GPU: it is drawn into the window's
+    // own framebuffer (not one emulated through GL), so no GL driver is loaded
+    // at all, which halves the memory the game takes.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!state.renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    if (!SDL_GetWindowSurface(state.window))
+        throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
     SetWindowIcon();
 }
 
@@ -237,8 +255,8 @@ std::int32_t ShowSdlMessageBox(const std::string& text, const std::string& capti
     return pressed;
 }
 
-constexpr auto DisplayRetryTime = std::chrono::seconds(2);
-constexpr auto DisplayRetryPause = std::chrono::milliseconds(20);
+constexpr std::uint32_t DisplayRetryMs = 2000;
+constexpr std::uint32_t DisplayRetryPauseMs = 20;
 constexpr const char* DefaultWaylandDisplay = "wayland-0";
 
 std::string Environment(const char* name)
@@ -260,20 +278,21 @@ std::runtime_error DisplayError(const std::string& display, const std::string& a
 
 // Holding a connection of our own keeps a busy X server from resetting while
 // SDL connects. A server that cuts connections short is tried again for a
-// moment; one that is not there fails at once.
+// moment (on the platform clock, which tests can drive); one that is not there
+// fails at once.
 void InitX11Video(const std::string& display)
 {
     if (display.empty()) throw std::runtime_error("cannot open a window: no display is set (DISPLAY is empty)");
-    const auto giveUp = std::chrono::steady_clock::now() + DisplayRetryTime;
+    const std::uint32_t start = Platform::ClockMs();
     for (;;) {
         const TX11Connection held(display);
         if (held.Connected()) {
             if (SDL_Init(SDL_INIT_VIDEO) == 0) return;
             throw DisplayError(display, SDL_GetError());
         }
-        if (!held.CutShort() || std::chrono::steady_clock::now() >= giveUp)
+        if (!held.CutShort() || Platform::ClockMs() - start >= DisplayRetryMs)
             throw DisplayError(display, held.Failure());
-        std::this_thread::sleep_for(DisplayRetryPause);
+        Platform::SleepMs(DisplayRetryPauseMs);
     }
 }
 
@@ -401,6 +420,15 @@ void ProcessMessages()
     DispatchPosted();
 }
 
+void WaitMessage(std::uint32_t timeoutMs)
+{
+    if (timeoutMs == 0 || WorkWaiting()) return;
+    // SDL waits on the display connection (with poll), so the process sleeps
+    // instead of waking every millisecond to find nothing.
+    if (Windowed()) SDL_WaitEventTimeout(nullptr, int(std::min<std::uint32_t>(timeoutMs, INT32_MAX)));
+    else Platform::SleepMs(timeoutMs);
+}
+
 void PostMessage(std::uint32_t message) { state.posted.push_back(message); }
 bool Terminated() { return state.terminated; }
 void SetOnDeactivate(std::function<void()> handler) { state.onDeactivate = std::move(handler); }
@@ -408,8 +436,6 @@ void SetOnDeactivate(std::function<void()> handler) { state.onDeactivate = std::
 void Finalize()
 {
     Fonts::Shutdown();
-    if (state.texture) SDL_DestroyTexture(state.texture);
-    if (state.renderer) SDL_DestroyRenderer(state.renderer);
     if (state.window) SDL_DestroyWindow(state.window);
     if (state.backend == TBackend::Window && state.initialized) SDL_Quit();
     state = TState{};

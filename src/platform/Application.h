@@ -68,6 +68,12 @@ void DestroyForm();
 // Handles every pending event: keys, focus loss, close, posted messages; shows
 // the client area if something was drawn on it.
 void ProcessMessages();
+// Waits until an event arrives or the timeout passes, whichever comes first,
+// without handling anything; returns at once when something already waits for
+// the next ProcessMessages (a posted message, an event, a repaint, the close
+// request). It may return early. The headless backend has no events to wait
+// for and sleeps the timeout on the platform clock.
+void WaitMessage(std::uint32_t timeoutMs);
 // Posts a message to the form; it is handled in a later ProcessMessages.
 void PostMessage(std::uint32_t message);
 bool Terminated();

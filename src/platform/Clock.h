@@ -1,4 +1,5 @@
-// The millisecond clock and the short sleep the frame loop polls with.
+// The millisecond clock, and the sleep that stands in for the wait for events
+// where there is no window.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Keys.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -29,11 +30,19 @@ std::uint32_t Since(std::uint32_t now, std::uint32_t then) { return now - then; 
 // safe, and a LastTime later than now reads as negative, that is "not yet".
 std::int32_t Elapsed(std::uint32_t now, std::uint32_t then) { return std::int32_t(now - then); }
 
+// Milliseconds until the slot fires, 0 or less when it is due: it fires once
+// its elapsed time strictly exceeds its interval, from LastTime + Interval + 1
+// on. Wide, so that no interval or elapsed time overflows.
+std::int64_t SlotDueIn(const TTickSlot& slot, std::uint32_t now)
+{
+    return std::int64_t(slot.Interval) + 1 - Elapsed(now, slot.LastTime);
+}
+
 void RunSlot(std::size_t index, std::uint32_t now)
 {
     const TTickSlot& slot = TickSlots.at(index);
     if (!slot.Callback || slot.Interval <= 0) return;
-    if (Elapsed(now, slot.LastTime) <= slot.Interval) return;
+    if (SlotDueIn(slot, now) > 0) return;
     slot.Callback();
     // By index: the callback may have re-registered (or grown) the table.
     TickSlots.at(index).LastTime = now;
@@ -70,11 +79,22 @@ void RunDueTicks(std::uint32_t now)
     for (std::size_t i = 0; i < TickSlots.size(); ++i) RunSlot(i, now);
 }
 
+std::uint32_t TimeUntilDue(std::uint32_t now)
+{
+    std::int64_t wait = IdleWaitMs;
+    for (const TTickSlot& slot : TickSlots)
+        if (slot.Callback && slot.Interval > 0) wait = std::min(wait, SlotDueIn(slot, now));
+    return std::uint32_t(std::max<std::int64_t>(wait, 0));
+}
+
+// Each pass sleeps until a slot falls due or an event arrives: an event is
+// handled in the next pass, after the ticks due by then, just as when the loop
+// polled every millisecond; the wait only drops the passes that found nothing.
 void RunFrameLoop()
 {
     for (;;) {
         Application::ProcessMessages();
-        Platform::SleepMs(1);
+        Application::WaitMessage(TimeUntilDue(Platform::ClockMs()));
         RunDueTicks(Platform::ClockMs());
         if (Application::Terminated()) return;
     }

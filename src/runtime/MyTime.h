@@ -34,11 +34,15 @@ void RegisterTick(std::int32_t slot, std::int32_t interval, TTickCallback callba
 void ClearTicks();
 // Empties the slots and, the first time only, posts WM_FRAMELOOP to the form.
 void StartFrameLoop(TForm& form);
-// Pumps messages, sleeps 1 ms and runs the due callbacks, until the
-// application terminates.
+// Pumps messages, waits for the next due slot or the next event and runs the
+// due callbacks, until the application terminates.
 void RunFrameLoop();
 // Runs every slot whose interval has strictly passed at now.
 void RunDueTicks(std::uint32_t now);
+// Milliseconds from now until the first slot falls due (0 when one is due),
+// at most IdleWaitMs: with no live slot only an event can bring work.
+constexpr std::uint32_t IdleWaitMs = 100;
+std::uint32_t TimeUntilDue(std::uint32_t now);
 // Counts one drawn frame: −1 nothing to show, −2 blank the figure, else the figure.
 std::int32_t CountFrame();
 // Called once per drawn frame by every scene: while the player has the frame

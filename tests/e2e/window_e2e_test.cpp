@@ -258,7 +258,8 @@ long LitPixels(Display* d, Window w, int left, int top, int width, int height)
 // The title line, the prompt, Space into stage 0 with its playfield and side
 // panel, P for the frame rate in the caption, and SIGTERM (the quit request
 // that closing the window sends, as no window manager runs here) for a clean
-// exit. Keys are held longer than a tick: shorter taps are not seen.
+// exit. A tap between two ticks is not seen, and a busy machine may run the
+// game late: each key is held until the window shows that the game saw it.
 TEST_F(GameWindow, PlaysFromTheTitleIntoStageZero)
 {
     StartGame();
@@ -268,27 +269,28 @@ TEST_F(GameWindow, PlaysFromTheTitleIntoStageZero)
         XWindowAttributes a{};
         return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable;
     }));
-    const auto key = [&](const char* name) {
-        ASSERT_EQ(WaitExit(Spawn({"xdotool", "windowfocus", "--sync", std::to_string(w)}, {"DISPLAY=" + displayName}, {}),
-                           5000ms),
-                  0);
-        ASSERT_EQ(WaitExit(Spawn({"xdotool", "keydown", name}, {"DISPLAY=" + displayName}, {}), 5000ms), 0);
-        std::this_thread::sleep_for(250ms);
-        ASSERT_EQ(WaitExit(Spawn({"xdotool", "keyup", name}, {"DISPLAY=" + displayName}, {}), 5000ms), 0);
+    const auto xdotool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return WaitExit(Spawn(args, {"DISPLAY=" + displayName}, {}), 5000ms);
+    };
+    const auto pressUntil = [&](const char* name, const std::function<bool()>& seen) {
+        EXPECT_EQ(xdotool({"windowfocus", "--sync", std::to_string(w)}), 0);
+        EXPECT_EQ(xdotool({"keydown", name}), 0);
+        const bool shown = WaitFor(10s, seen);
+        EXPECT_EQ(xdotool({"keyup", name}), 0);
+        return shown;
     };
 
     EXPECT_TRUE(WaitFor(20s, [&] { return LitPixels(display, w, 0, 150, 416, 10) > 50; })) << "the title line";
     EXPECT_TRUE(WaitFor(20s, [&] { return LitPixels(display, w, 0, 400, 416, 16) > 50; })) << "the prompt";
     EXPECT_EQ(LitPixels(display, w, 0, 0, 416, 140), 0) << "nothing else on the title";
 
-    key("space");
-    EXPECT_TRUE(WaitFor(10s, [&] { return LitPixels(display, w, 256, 0, 160, 416) > 20000; }))
+    EXPECT_TRUE(pressUntil("space", [&] { return LitPixels(display, w, 256, 0, 160, 416) > 20000; }))
         << "the side panel shows";
     EXPECT_TRUE(WaitFor(10s, [&] { return LitPixels(display, w, 0, 0, 256, 416) > 100; })) << "the playfield's stars";
     EXPECT_GT(LitPixels(display, w, 316, 0, 100, 27), 30) << "the stage name";
 
-    key("p");
-    EXPECT_TRUE(WaitFor(10s, [&] {
+    EXPECT_TRUE(pressUntil("p", [&] {
         const std::string caption = WindowName(display, w);
         return caption.size() > 3 && caption.substr(caption.size() - 3) == "fps";
     })) << "the frame rate in the caption: \"" << WindowName(display, w) << "\"";

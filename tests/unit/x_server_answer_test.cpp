@@ -1,6 +1,7 @@
 // What the start says and does when an X server answers a connection with a
 // refusal or cuts it short, against a stand-in server on a free display number.
 #include "platform/Application.h"
+#include "platform/Clock.h"
 #include "support/WindowStart.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +60,8 @@ std::vector<std::uint8_t> Refusal(const std::string& reason, bool bigEndian)
 }
 
 // Closes the first connections that ask for a setup, as a server does while
-// it resets, and refuses the later ones. Connections that send nothing are
-// only looked at. Serves for at most ten seconds.
+// it resets, and refuses the later ones. Connections that send nothing within
+// five seconds are only looked at. Serves for at most thirty seconds.
 class TStandInXServer {
 public:
     TStandInXServer(int cutShort, std::string reason) : cutShort_(cutShort), reason_(std::move(reason))
@@ -92,7 +93,7 @@ private:
 
     void Serve()
     {
-        const auto end = std::chrono::steady_clock::now() + 10s;
+        const auto end = std::chrono::steady_clock::now() + 30s;
         while (!stop_ && std::chrono::steady_clock::now() < end) {
             pollfd waiting{listener_, POLLIN, 0};
             if (poll(&waiting, 1, 20) != 1) continue;
@@ -107,13 +108,30 @@ private:
     {
         pollfd request{client, POLLIN, 0};
         std::array<std::uint8_t, 512> bytes{};
-        if (poll(&request, 1, 500) != 1) return;
+        if (poll(&request, 1, 5000) != 1) return;
         const ssize_t n = read(client, bytes.data(), bytes.size());
         if (n <= 0) return;
         if (++setupRequests_ <= cutShort_) return;
         const auto reply = Refusal(reason_, bytes[0] == 'B');
         if (write(client, reply.data(), reply.size()) < 0) return;
     }
+};
+
+// The start tries a display that cuts connections short again for two seconds
+// on the platform clock. On this one every pause between tries lasts half a
+// second, however busy the machine: the tries are counted, not timed. It is
+// the platform clock while it lives.
+class THalfSecondPauses final : public Platform::TClock {
+public:
+    THalfSecondPauses() { Platform::UseClock(this); }
+    ~THalfSecondPauses() override { Platform::UseClock(nullptr); }
+    THalfSecondPauses(const THalfSecondPauses&) = delete;
+    THalfSecondPauses& operator=(const THalfSecondPauses&) = delete;
+    std::uint32_t NowMs() override { return now_; }
+    void SleepMs(std::uint32_t) override { now_ += 500; }
+
+private:
+    std::uint32_t now_ = 0;
 };
 
 struct TServerBehaviour {
@@ -132,8 +150,9 @@ TEST(XServerAnswer, RefusalsAreReportedAndCutConnectionsTriedAgain)
     const std::vector<TServerBehaviour> behaviours = {
         {"refuses", 0, "the X server refused the connection: no room for another client", 1, 1},
         {"cuts three short, then refuses", 3, "the X server refused the connection: no room for another client", 4, 4},
-        {"cuts every connection short", INT_MAX, "the X server closed the connection before setting it up", 2, INT_MAX},
+        {"cuts every connection short", INT_MAX, "the X server closed the connection before setting it up", 5, 5},
     };
+    const THalfSecondPauses clock;
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("WAYLAND_DISPLAY");
     for (const TServerBehaviour& behaviour : behaviours) {
