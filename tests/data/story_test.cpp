@@ -299,13 +299,22 @@ TEST(StoryChapters, ChapterEightIsMostlyOneAndTwoLinePages)
     }
 }
 
-// The English edition: plain English in the characters the face draws, the
+// The English edition: plain English in the characters the face draws (ASCII
+// and the em dash, which the face has and which has a Shift-JIS form), the
 // names as the Japanese gives them, and every quotation closed in its chapter.
 TEST(StoryChapters, TheEnglishEditionIsEnglishWithTheStorysNames)
 {
+    const std::string EmDash = "\u2014";
     const std::string text = WholeStory(TEdition::English);
-    for (const char c : text)
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, EmDash.size(), EmDash) == 0) {
+            i += EmDash.size() - 1;
+            continue;
+        }
+        const char c = text[i];
         ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "not plain English: byte " << int(c);
+    }
+    EXPECT_NO_THROW(Platform::Utf8ToCp932(EmDash));
     for (const char* name : {"Nagi", "Lise", "ECHO", "Korvalen", "Another"})
         EXPECT_GE(Count(text, name), 2u) << name;
     for (const char* japanese : {"ナギ", "リセ", "アナザー"}) EXPECT_EQ(Count(text, japanese), 0u);
