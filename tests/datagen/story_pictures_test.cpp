@@ -64,6 +64,7 @@ TEST(PictureRecipe, FaultsAreRefusedWithFileAndLine)
         {"a word for a number", head + "circle a 8 x 4\n", "pic.txt:3: "},
         {"an unknown option", head + "circle a 8 8 4 glossy\n", "pic.txt:3: "},
         {"an opacity above one", head + "circle a 8 8 4 alpha 2\n", "pic.txt:3: "},
+        {"a sprite squashed to nothing", head + "sprite mine 0 8 8 1 squash 0\n", "pic.txt:3: "},
         {"a poly of two points", head + "poly a 1 1 9 9\n", "pic.txt:3: "},
         {"a block left open", head + "repeat 3 step 2 0\ncircle a 1 1 1\n", "pic.txt:4: "},
         {"an end without a block", head + "end\n", "pic.txt:3: "},
@@ -140,6 +141,21 @@ TEST(PicturePainter, LetteringAndSpritesLandWhereTheyAreNamed)
     EXPECT_NE(sprite.At(32, 32), Black);
     EXPECT_EQ(sprite.At(1, 1), Black);
     EXPECT_EQ(sprite.At(62, 62), Black);
+
+    // Squashed to half its height, as on a floor seen at a slant: as wide, half as tall.
+    const auto rowsAndColumnsCovered = [](const PixelImage& image) {
+        std::vector<bool> rows(std::size_t(image.Height())), columns(std::size_t(image.Width()));
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x)
+                if (image.At(x, y) != Black) rows[std::size_t(y)] = columns[std::size_t(x)] = true;
+        return std::pair{std::ranges::count(rows, true), std::ranges::count(columns, true)};
+    };
+    const PixelImage flat = Paint("size 64 64\ncolour k 0 0 0\nfill k\nsprite mine 0 32 32 2 squash 0.5\n");
+    const auto [rows, columns] = rowsAndColumnsCovered(sprite);
+    const auto [flatRows, flatColumns] = rowsAndColumnsCovered(flat);
+    EXPECT_EQ(flatColumns, columns);
+    EXPECT_NEAR(double(flatRows), double(rows) / 2, 2);
+    EXPECT_NE(flat.At(32, 32), Black);
 }
 
 TEST(StoryPictures, ARecipeLargerThanTheStoryScreenIsRefused)

@@ -552,7 +552,7 @@ private:
         const double reach = scale * Length({double(frame.Width()), double(frame.Height())}) / 2 + 1;
         const Box box{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach};
         ForEachPixel(box, [&](int x, int y, Vec p) {
-            const Vec d = p - centre;
+            const Vec d{p.x - centre.x, (p.y - centre.y) / op_->squash};
             const double u = (d.x * c + d.y * s) / scale + frame.Width() / 2.0;
             const double v = (-d.x * s + d.y * c) / scale + frame.Height() / 2.0;
             const auto [colour, cover] = SampleSprite(frame, key, u, v);

@@ -319,6 +319,7 @@ private:
             else if (option == "soft") { op.soft = value(at + 1); at += 2; }
             else if (option == "shade") { op.shade = value(at + 1); at += 2; }
             else if (option == "dir") { op.dir = value(at + 1); at += 2; }
+            else if (option == "squash") { op.squash = value(at + 1); at += 2; }
             else if (option == "grain") {
                 op.grainSeed = static_cast<std::uint32_t>(Whole(words.size() > at + 1 ? words[at + 1] : "", 0, 1 << 30));
                 op.grain = value(at + 2);
@@ -332,6 +333,7 @@ private:
         }
         if (op.alpha < 0 || op.alpha > 1) Fail("alpha must be 0 ... 1");
         if (op.soft < 0) Fail("soft must not be negative");
+        if (op.squash <= 0 || op.squash > 1) Fail("squash must be above 0 and at most 1");
         if (op.kind == PictureOpKind::Poly && op.points.size() < 3) Fail("a poly needs three points or more");
     }
 

@@ -33,6 +33,7 @@
 //   grain SEED AMOUNT  a surface texture     dir DEG    turns a two-shade paint (90: left to right)
 //   light X Y Z        where the light comes from (planet)
 //   head        an arrowhead at an arc's TO end
+//   squash K    flattens a sprite's height by K, as a floor seen at a slant
 //
 // Blocks, closed by "end", may nest:
 //   repeat N step DX DY [fade F]            N copies, each moved by DX DY
@@ -88,6 +89,7 @@ struct PictureOp {
     std::uint32_t grainSeed = 0;
     double grain = 0;
     double dir = 0;
+    double squash = 1;
     std::array<double, 3> light{-0.55, -0.6, 0.6};  // towards the light; z points at the viewer
     bool add = false;
     bool head = false;
