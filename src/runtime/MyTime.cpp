@@ -11,6 +11,9 @@
 
 std::vector<TTickSlot> TickSlots;
 bool FpsVisible = false;
+TSceneWatch SceneWatch;
+const char* CaptionTitle = WindowTitle;
+const char* FrameRateNote = "";
 
 namespace {
 
@@ -34,7 +37,8 @@ void RunSlot(std::size_t index, std::uint32_t now)
     const TTickSlot& slot = TickSlots.at(index);
     if (!slot.Callback || slot.Interval <= 0) return;
     if (Elapsed(now, slot.LastTime) <= slot.Interval) return;
-    slot.Callback();
+    if (index == std::size_t(SceneSlot)) RunSceneTick();
+    else slot.Callback();
     // By index: the callback may have re-registered (or grown) the table.
     TickSlots.at(index).LastTime = now;
 }
@@ -63,6 +67,13 @@ void StartFrameLoop(TForm& form)
     if (started) return;
     started = true;
     Application::PostMessage(WM_FRAMELOOP);
+}
+
+void RunSceneTick()
+{
+    if (SceneWatch.before) SceneWatch.before();
+    TickSlots.at(SceneSlot).Callback();
+    if (SceneWatch.after) SceneWatch.after();
 }
 
 void RunDueTicks(std::uint32_t now)
@@ -102,7 +113,7 @@ void ShowFrameRate()
     if (!FpsVisible || !loopForm) return;
     const std::int32_t figure = CountFrame();
     if (figure == -2) loopForm->SetCaption("");
-    else if (figure >= 0) loopForm->SetCaption(std::to_string(figure) + "fps");
+    else if (figure >= 0) loopForm->SetCaption(std::to_string(figure) + "fps" + FrameRateNote);
 }
 
 void ToggleFps()
@@ -110,5 +121,5 @@ void ToggleFps()
     if (!GetKeyFlag(VK::P)) return;
     ResetKeyFlag(VK::P);
     FpsVisible = !FpsVisible;
-    if (!FpsVisible && loopForm) loopForm->SetCaption(WindowTitle);
+    if (!FpsVisible && loopForm) loopForm->SetCaption(CaptionTitle);
 }
