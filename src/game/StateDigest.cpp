@@ -7,6 +7,7 @@
 #include "chara/UnitPools.h"
 #include "chara/UnitTBomb.h"
 #include "chara/UnitTShot.h"
+#include "graphics/UnitScreenBuf.h"
 #include "graphics/UnitTCSC.h"
 #include "platform/Digest.h"
 #include "platform/FileBytes.h"
@@ -169,6 +170,9 @@ void VisitPlayer(V& v, TMyChara& m)
                             &m.targetIndex, &m.homingCooldown})
         v.Int(*n);
     for (bool* b : {&m.entering, &m.dark, &m.barrier}) v.Flag(*b);
+    // The side panel's lives icons set the ship's animation when it enters or resumes.
+    TScreenBufSide& panel = *ScreenBufSide;
+    for (std::int32_t* n : {&panel.LivesAnim.count, &panel.LivesAnim.ticksPerFrame, &panel.MaxBlink}) v.Int(*n);
 }
 
 template <typename V>
