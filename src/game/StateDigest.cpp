@@ -18,6 +18,7 @@
 #include "stage/UnitStory.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -26,17 +27,26 @@ namespace {
 
 constexpr std::size_t StateBytes = 64 * 1024;
 constexpr std::size_t MaxSheetBytes = 16u << 20;
+// The bytes of the part being written: its first `used` bytes.
 std::vector<std::uint8_t> buffer;
+std::size_t used = 0;
 
 std::int32_t SpriteIndex(const TCSC* sprite)
 {
+    // Characters side by side mostly share a set: the last one found is tried first.
+    static std::size_t last = 0;
+    if (sprite && last < CSCTable.size() && CSCTable[last].get() == sprite) return std::int32_t(last);
     for (std::size_t i = 0; i < CSCTable.size(); ++i)
-        if (CSCTable[i].get() == sprite) return std::int32_t(i);
+        if (CSCTable[i].get() == sprite) {
+            last = i;
+            return std::int32_t(i);
+        }
     return -1;
 }
 
 std::int32_t CharaIndex(const TChara* chara)
 {
+    if (!chara) return -1;
     const auto at = std::find(AllCharas.begin(), AllCharas.end(), chara);
     return at == AllCharas.end() ? -1 : std::int32_t(at - AllCharas.begin());
 }
@@ -89,7 +99,9 @@ public:
 private:
     static void Put(std::uint64_t v, std::size_t n)
     {
-        for (std::size_t i = 0; i < n; ++i) buffer.push_back(std::uint8_t(v >> (8 * i)));
+        if (buffer.size() - used < n) throw std::length_error("the game state outgrew its buffer");
+        for (std::size_t i = 0; i < n; ++i) buffer[used + i] = std::uint8_t(v >> (8 * i));
+        used += n;
     }
 };
 
@@ -254,26 +266,27 @@ void AddFileDigest(std::vector<std::uint64_t>& digests, const std::string& path)
 
 }  // namespace
 
-void ReserveStateDigest() { buffer.reserve(StateBytes); }
+void ReserveStateDigest() { buffer.resize(StateBytes); }
 
 TCheckpoint StateCheckpoint()
 {
     TCheckpoint checkpoint{};
     TWriter writer(true);
     for (std::size_t part = 0; part < StatePartCount; ++part) {
-        buffer.clear();
+        used = 0;
         VisitPart(writer, TStatePart(part));
-        checkpoint[part] = Platform::Digest64(buffer);
+        checkpoint[part] = Platform::Digest64(std::span(buffer).first(used));
     }
     return checkpoint;
 }
 
 std::vector<std::uint8_t> SaveState()
 {
-    buffer.clear();
+    ReserveStateDigest();
+    used = 0;
     TWriter writer(false);
     for (std::size_t part = 0; part < StatePartCount; ++part) VisitPart(writer, TStatePart(part));
-    return buffer;
+    return {buffer.begin(), buffer.begin() + std::ptrdiff_t(used)};
 }
 
 void RestoreState(std::span<const std::uint8_t> bytes)
