@@ -75,9 +75,12 @@ void TReplayPlayer::BeforeTick()
     for (; event_ < block.events.size() && block.events[event_].tick == at; ++event_) {
         const TReplayEvent& e = block.events[event_];
         if (e.kind == TReplayEventKind::Pause) Pause = e.value != 0;
-        if (e.kind != TReplayEventKind::KeyDown && e.kind != TReplayEventKind::KeyUp) continue;
-        if (viewerKey_ != e.value) KeyFlags.at(e.value) = e.kind == TReplayEventKind::KeyDown;
+        if (e.kind == TReplayEventKind::KeyDown || e.kind == TReplayEventKind::KeyUp)
+            keys_.at(e.value) = e.kind == TReplayEventKind::KeyDown;
     }
+    const bool viewers = viewerKey_ && KeyFlags.at(*viewerKey_);
+    KeyFlags = keys_;
+    if (viewerKey_) KeyFlags.at(*viewerKey_) = viewers;
 }
 
 std::int32_t TReplayPlayer::Answer()
@@ -93,6 +96,7 @@ void TReplayPlayer::AfterTick()
 {
     if (Done()) return;
     played_ += 1;
+    keys_ = KeyFlags;
     const TReplayBlock& block = Block();
     if (played_ < block.firstTick + block.ticks - 1) return;
     const TCheckpoint now = checkpoint_();

@@ -63,7 +63,8 @@ public:
     std::int32_t Verified() const { return verified_; }
     const std::optional<TDesync>& Desync() const { return desync_; }
 
-    // Before a tick: the key table and the pause flag as they were recorded.
+    // Before a tick: the whole key table and the pause flag as they were
+    // recorded, whatever else pressed keys since (the viewer's key aside).
     void BeforeTick();
     // The answer recorded for the question asked in this tick (No when none was).
     std::int32_t Answer();
@@ -76,6 +77,7 @@ private:
     const TReplay& replay_;
     TCheckpointSource checkpoint_;
     std::optional<std::uint8_t> viewerKey_;
+    std::array<bool, 256> keys_{};  // the key table as the run left it
     std::size_t block_ = 0;
     std::size_t event_ = 0;
     std::size_t answer_ = 0;

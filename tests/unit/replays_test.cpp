@@ -185,4 +185,11 @@ TEST(ReplayFormat, WhatIsWrittenReadsBackAndAFinishedNameTellsTheGame)
               "2026-12-11_03-40-00_StageAnother_1234_record.kvr");
 }
 
+TEST(ReplayFormat, TheDesktopsFileTypeKnowsTheReplaysExtensionAndMagic)
+{
+    const std::string xml = ReadWholeFile(fs::path(KORVALEN_SOURCE_DIR) / "dist" / "korvalen-replay.xml");
+    EXPECT_NE(xml.find("<glob pattern=\"*" + std::string(Replays::Extension) + "\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("value=\"" + std::string(ReplayMagic) + "\""), std::string::npos) << xml;
+}
+
 }  // namespace
