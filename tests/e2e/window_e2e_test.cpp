@@ -307,6 +307,10 @@ TEST_F(GameWindow, RecordsAGameThatVerifiesHeadlessAndPlaysItBack)
     StartGame();
     Window w = 0;
     ASSERT_TRUE(WaitFor(15s, [&] { return (w = FindWindow(display, DefaultRootWindow(display), "Korvalen")) != 0; }));
+    ASSERT_TRUE(WaitFor(5s, [&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable;
+    }));
     const auto xdo = [&](std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
         ASSERT_EQ(WaitExit(Spawn(args, {"DISPLAY=" + displayName}, {}), 5000ms), 0);
