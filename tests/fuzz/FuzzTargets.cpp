@@ -150,8 +150,8 @@ void ReplayReader(TInput input)
         EncodeBlock(bytes, b.firstTick, b.ticks, b.events, b.checkpoint);
     }
     if (replay.ended) EncodeEnd(bytes, replay.Ticks());
-    const bool same = replay.ended ? std::ranges::equal(bytes, input)
-                                   : bytes.size() <= input.size() && std::equal(bytes.begin(), bytes.end(), input.begin());
+    const bool sizeFits = replay.ended ? bytes.size() == input.size() : bytes.size() <= input.size();
+    const bool same = sizeFits && std::equal(bytes.begin(), bytes.end(), input.begin());
     Expect(same, "an accepted replay is what the writers make of it");
 }
 
