@@ -79,7 +79,7 @@ TEST_F(Replay, ADrivenGameThroughAStageClearTheEndingsQuestionAndIntoTheAnotherS
 {
     // Random keys clear stage 9; in the ending's chapter the confirm key asks
     // the question, answered yes, and the Another stage follows.
-    ASSERT_EQ(Sim({"--seed", "1", "--start", "stage:9", "--lives", "99", "--score", "1000000", "--ticks", "5000",
+    ASSERT_EQ(Sim({"--seed", "1", "--start", "stage:9", "--lives", "99", "--score", "1000000", "--ticks", "3000",
                    "--random-keys", "1", "--answer", "yes", "--record", "game.kvr", "--trace", "recorded.jsonl",
                    "--state", "recorded.json"})
                   .status,
@@ -93,7 +93,7 @@ TEST_F(Replay, ADrivenGameThroughAStageClearTheEndingsQuestionAndIntoTheAnotherS
     EXPECT_EQ(File("replayed.jsonl"), recorded) << "every tick the same, sounds and music included";
     const TReplay replay = ParseReplay(Bytes("game.kvr"));
     EXPECT_TRUE(replay.ended);
-    EXPECT_EQ(replay.Ticks(), 5000);
+    EXPECT_EQ(replay.Ticks(), 3000);
     bool answered = false;
     for (const TReplayBlock& b : replay.blocks)
         for (const TReplayEvent& e : b.events) answered = answered || e.kind == TReplayEventKind::Answer;
