@@ -1,5 +1,6 @@
 #include "UnitForm.h"
 
+#include "Replays.h"
 #include "UnitFrame.h"
 #include "UnitTitle.h"
 #include "graphics/UnitBrrBmp.h"
@@ -59,6 +60,8 @@ void TFormMain::FormCreate()
 // Shut-down, the reverse of what start-up made.
 void TFormMain::FormDestroy()
 {
+    // 0. A game being recorded ends with the window.
+    Replays::Close();
     // 1. The characters.
     FreeCharas();
     // 2. The screen buffers and the sprite sets.
@@ -76,13 +79,23 @@ void TFormMain::WndProc(std::uint32_t message)
 
 void TFormMain::showFPS() { ShowFrameRate(); }
 
-void TFormMain::FormKeyDown(std::uint8_t key) { KeyTableKeyDown(key); }
-void TFormMain::FormKeyUp(std::uint8_t key) { KeyTableKeyUp(key); }
+// While a replay is watched, it steers: only P reaches the key table.
+void TFormMain::FormKeyDown(std::uint8_t key)
+{
+    if (Replays::Steers(key)) KeyTableKeyDown(key);
+}
+
+void TFormMain::FormKeyUp(std::uint8_t key)
+{
+    if (Replays::Steers(key)) KeyTableKeyUp(key);
+}
 
 bool TFormMain::FormShortCut(std::uint8_t key) { return key == VK::Menu || key == VK::F10; }
 
 void TFormMain::AppDeactivate()
 {
+    // A replay being watched pauses where its player paused.
+    if (Replays::Watching()) return;
     Pause = true;
     ClearKeys();
 }

@@ -141,4 +141,29 @@ void AppendFileBytes(const std::string& path, std::string_view bytes)
     CloseChecked(fd, path);
 }
 
+TGrowingFile::TGrowingFile(const std::string& path) : path_(path)
+{
+    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0) Fail(path, "cannot create it", errno);
+}
+
+TGrowingFile::~TGrowingFile()
+{
+    if (fd_ >= 0) close(fd_);
+}
+
+void TGrowingFile::Write(std::span<const std::uint8_t> bytes)
+{
+    if (fd_ < 0) throw std::runtime_error("\"" + path_ + "\": written after it was closed");
+    if (!WriteAll(fd_, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) Fail(path_, "cannot write", errno);
+}
+
+void TGrowingFile::Close()
+{
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    CloseChecked(fd, path_);
+}
+
 }  // namespace Platform

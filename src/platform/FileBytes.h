@@ -2,6 +2,8 @@
 // careful writes of the battle record.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,5 +28,26 @@ void CreateFileBytes(const std::string& path, std::string_view bytes);
 // the file is cut back to its length before, so what it held stays exactly as
 // it was. Throws std::runtime_error naming the file and the cause.
 void AppendFileBytes(const std::string& path, std::string_view bytes);
+
+// A new file that grows as it is written: each Write reaches the file at once,
+// so a program killed later leaves every byte written before. Failures throw
+// std::runtime_error naming the file and the cause.
+class TGrowingFile {
+public:
+    // Creates the file; one already there is an error.
+    explicit TGrowingFile(const std::string& path);
+    // Closes the file when Close was not called, keeping what was written.
+    ~TGrowingFile();
+    TGrowingFile(const TGrowingFile&) = delete;
+    TGrowingFile& operator=(const TGrowingFile&) = delete;
+
+    void Write(std::span<const std::uint8_t> bytes);
+    void Close();
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
 
 }  // namespace Platform

@@ -65,4 +65,12 @@ std::string PlainDateTimeText()
     return text;
 }
 
+std::string FileNameDateTime()
+{
+    const std::tm local = LocalNow();
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
+    return std::string(text, length);
+}
+
 }  // namespace Platform

@@ -11,5 +11,7 @@ namespace Platform {
 std::string LocalDateTimeText();
 // The same in the C locale's formats ("12/11/26 03:40:00").
 std::string PlainDateTimeText();
+// The local date and time for a file name that sorts by it: "2026-12-11_03-40-00".
+std::string FileNameDateTime();
 
 }  // namespace Platform

@@ -32,6 +32,11 @@ void RandSeed(std::uint64_t seed)
     state = (z ^ (z >> 31)) | 1u;
 }
 
+std::uint64_t RandomState() { return state; }
+
+// Never the all-zero state xorshift cannot leave.
+void SetRandomState(std::uint64_t saved) { state = saved == 0 ? 1 : saved; }
+
 std::int32_t Random(std::int32_t n)
 {
     if (scripted) return scripted(n);

@@ -9,6 +9,9 @@
 void Randomize();
 // Seeds explicitly (tests and the headless driver).
 void RandSeed(std::uint64_t seed);
+// The generator's whole state, to replay a run from where it stood.
+std::uint64_t RandomState();
+void SetRandomState(std::uint64_t state);
 // A whole number 0 … n − 1; 0 when n ≤ 0.
 std::int32_t Random(std::int32_t n);
 // Puts a scripted source in place of the generator (tests); an empty function restores it.

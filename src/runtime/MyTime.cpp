@@ -12,6 +12,9 @@
 
 std::vector<TTickSlot> TickSlots;
 bool FpsVisible = false;
+TSceneWatch SceneWatch;
+const char* CaptionTitle = WindowTitle;
+const char* FrameRateNote = "";
 
 namespace {
 
@@ -43,7 +46,8 @@ void RunSlot(std::size_t index, std::uint32_t now)
     const TTickSlot& slot = TickSlots.at(index);
     if (!slot.Callback || slot.Interval <= 0) return;
     if (SlotDueIn(slot, now) > 0) return;
-    slot.Callback();
+    if (index == std::size_t(SceneSlot)) RunSceneTick();
+    else slot.Callback();
     // By index: the callback may have re-registered (or grown) the table.
     TickSlots.at(index).LastTime = now;
 }
@@ -72,6 +76,13 @@ void StartFrameLoop(TForm& form)
     if (started) return;
     started = true;
     Application::PostMessage(WM_FRAMELOOP);
+}
+
+void RunSceneTick()
+{
+    if (SceneWatch.before) SceneWatch.before();
+    TickSlots.at(SceneSlot).Callback();
+    if (SceneWatch.after) SceneWatch.after();
 }
 
 void RunDueTicks(std::uint32_t now)
@@ -122,7 +133,7 @@ void ShowFrameRate()
     if (!FpsVisible || !loopForm) return;
     const std::int32_t figure = CountFrame();
     if (figure == -2) loopForm->SetCaption("");
-    else if (figure >= 0) loopForm->SetCaption(std::to_string(figure) + "fps");
+    else if (figure >= 0) loopForm->SetCaption(std::to_string(figure) + "fps" + FrameRateNote);
 }
 
 void ToggleFps()
@@ -130,5 +141,5 @@ void ToggleFps()
     if (!GetKeyFlag(VK::P)) return;
     ResetKeyFlag(VK::P);
     FpsVisible = !FpsVisible;
-    if (!FpsVisible && loopForm) loopForm->SetCaption(WindowTitle);
+    if (!FpsVisible && loopForm) loopForm->SetCaption(CaptionTitle);
 }

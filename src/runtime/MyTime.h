@@ -27,6 +27,17 @@ constexpr std::uint32_t WM_FRAMELOOP = 1034;
 extern std::vector<TTickSlot> TickSlots;
 extern bool FpsVisible;
 
+// What a replay does around every scene tick: before it, record or play back
+// what the tick will read; after it, take a checkpoint when one is due.
+struct TSceneWatch {
+    TTickCallback before = nullptr;
+    TTickCallback after = nullptr;
+};
+extern TSceneWatch SceneWatch;
+// The caption's name while the frame rate is hidden, and what follows the figure while it shows.
+extern const char* CaptionTitle;
+extern const char* FrameRateNote;
+
 // Puts the callback in the slot, growing the table when needed; its first
 // firing comes more than one interval from now.
 void RegisterTick(std::int32_t slot, std::int32_t interval, TTickCallback callback);
@@ -37,6 +48,8 @@ void StartFrameLoop(TForm& form);
 // Pumps messages, waits for the next due slot or the next event and runs the
 // due callbacks, until the application terminates.
 void RunFrameLoop();
+// Runs the scene slot's callback once, inside the scene watch.
+void RunSceneTick();
 // Runs every slot whose interval has strictly passed at now.
 void RunDueTicks(std::uint32_t now);
 // Milliseconds from now until the first slot falls due (0 when one is due),

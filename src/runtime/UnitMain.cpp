@@ -11,6 +11,8 @@ std::int32_t ClearCount = 0;
 bool GameOver = false;
 std::int32_t GameOverCount = 0;
 std::int32_t Score = 0;
+std::int32_t (*ReplayedAnswer)() = nullptr;
+void (*AnswerGiven)(std::int32_t answer) = nullptr;
 
 void BeginStageClear()
 {
@@ -28,5 +30,7 @@ std::int32_t AskUser(const std::string& text, const std::string& caption, std::i
 {
     // The key that led to the question must not act again once the box closes.
     ClearKeys();
-    return Application::MessageBox(text, caption, flags);
+    const std::int32_t answer = ReplayedAnswer ? ReplayedAnswer() : Application::MessageBox(text, caption, flags);
+    if (AnswerGiven) AnswerGiven(answer);
+    return answer;
 }

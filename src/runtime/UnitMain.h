@@ -25,4 +25,8 @@ void BeginStageClear();
 void BeginGameOver();
 // Releases every key, then asks with a modal message box (flags: MB_OK,
 // MB_YESNO) and returns the button pressed.
+// While a replay is watched or verified, it answers in place of the player;
+// while one is recorded, it is told every answer.
+extern std::int32_t (*ReplayedAnswer)();
+extern void (*AnswerGiven)(std::int32_t answer);
 std::int32_t AskUser(const std::string& text, const std::string& caption, std::int32_t flags);

@@ -87,6 +87,7 @@ void AppendEntry(const TAchievements& achievements, bool cleared)
     if (!ScanReport(bytes, left)) return;
     const std::string entry = ReportEntry(left, cleared, StampCp932());
     Platform::AppendFileBytes(ReportFile, Torn(bytes) ? std::string(CrLf) + entry : entry);
+    ReportEntriesWritten += 1;
 }
 
 }  // namespace
@@ -144,14 +145,19 @@ std::string ReportEntry(const TAchievements& achievements, bool cleared, const s
     return entry;
 }
 
+bool ReportSuspended = false;
+std::int32_t ReportEntriesWritten = 0;
+
 void WriteReport(bool cleared)
 {
+    if (ReportSuspended) return;
     const TAchievements achievements{cleared, StageNo > 0, Score > 0};
     try {
         switch (Platform::FileKind(ReportFile)) {
         case Platform::TFileKind::Missing:
             // The first entry always records the game.
             Platform::CreateFileBytes(ReportFile, Line(Header) + ReportEntry(achievements, cleared, StampCp932()));
+            ReportEntriesWritten += 1;
             break;
         case Platform::TFileKind::File: AppendEntry(achievements, cleared); break;
         case Platform::TFileKind::Other:

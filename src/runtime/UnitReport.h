@@ -20,6 +20,11 @@ struct TAchievements {
     bool any() const { return firstClear || newStage || highScore; }
 };
 
+// A replay being watched or verified writes no entry.
+extern bool ReportSuspended;
+// Entries written since the program started.
+extern std::int32_t ReportEntriesWritten;
+
 // Records the game that has just been cleared or lost, reading StageNo and Score.
 void WriteReport(bool cleared);
 // Clears the achievements that a record line of the file's CP932 bytes already

@@ -1,13 +1,14 @@
 // Thousands of ticks of play across every stage allocate nothing on the game
 // thread: steering, every weapon, bombs, deaths, a boss's death and the stage
-// clear, pause, and the frame rate in the caption. Stage starts and loading a
-// piece of music are outside the count.
+// clear, pause, and the frame rate in the caption, all of it recorded as a
+// replay. Stage starts and loading a piece of music are outside the count.
 #include "AllocationCount.h"
 #include "chara/UnitEnemy.h"
 #include "chara/UnitMine.h"
 #include "chara/UnitPools.h"
 #include "chara/UnitTShot.h"
 #include "game/GameScene.h"
+#include "game/Replays.h"
 #include "game/UnitFrame.h"
 #include "platform/Keys.h"
 #include "runtime/MyTime.h"
@@ -105,6 +106,8 @@ TEST(NoAllocation, ThousandsOfTicksOfPlayAcrossTheStagesAllocateNothing)
     runtime.Press(VK::P);  // the frame rate in the caption
     runtime.Tick();
     runtime.Release(VK::P);
+    const std::string replay = (runtime.Folder() / "play.kvr").string();
+    Replays::StartRecording(replay, {});
     std::int64_t allocations = 0;
     std::int32_t played = 0;
     std::string where;
@@ -124,6 +127,8 @@ TEST(NoAllocation, ThousandsOfTicksOfPlayAcrossTheStagesAllocateNothing)
     }
     EXPECT_EQ(allocations, 0) << "first in " << where;
     EXPECT_GT(played, 6000);
+    Replays::FinishRecording();
+    EXPECT_GT(Replays::ReadReplay(replay).Ticks(), played) << "every tick was recorded";
     EXPECT_TRUE(FpsVisible);
     OnGameFrameDrawn = nullptr;
     const std::pair<const char*, bool> covered[] = {

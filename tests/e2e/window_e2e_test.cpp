@@ -300,6 +300,57 @@ TEST_F(GameWindow, PlaysFromTheTitleIntoStageZero)
     game = -1;
 }
 
+// A game played in the window with xdotool's keys is recorded into replays/,
+// named when the window closes; the headless driver verifies it to the last
+// tick, and `korvalen --replay` plays it back in the window, captioned as a
+// replay, recording nothing, until the title returns.
+TEST_F(GameWindow, RecordsAGameThatVerifiesHeadlessAndPlaysItBack)
+{
+    StartGame();
+    Window w = 0;
+    ASSERT_TRUE(WaitFor(15s, [&] { return (w = FindWindow(display, DefaultRootWindow(display), "Korvalen")) != 0; }));
+    ASSERT_TRUE(WaitFor(5s, [&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable;
+    }));
+    const auto xdo = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        ASSERT_EQ(WaitExit(Spawn(args, {"DISPLAY=" + displayName}, {}), 5000ms), 0);
+    };
+    xdo({"windowfocus", "--sync", std::to_string(w)});
+    xdo({"keydown", "space"});
+    std::this_thread::sleep_for(250ms);
+    xdo({"keyup", "space"});
+    for (const char* k : {"Left", "z", "Right", "x", "Up"}) {
+        xdo({"keydown", k});
+        std::this_thread::sleep_for(400ms);
+        xdo({"keyup", k});
+    }
+    kill(game, SIGTERM);
+    ASSERT_EQ(WaitExit(game, 10000ms), 0);
+    game = -1;
+    std::vector<fs::path> replays;
+    for (const fs::directory_entry& e : fs::directory_iterator(playDir / "replays")) replays.push_back(e.path());
+    ASSERT_EQ(replays.size(), 1u);
+    const std::string name = replays[0].filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_Stage0_\d+\.kvr)"))) << name;
+
+    const fs::path errFile = playDir / "verify.txt";
+    const pid_t verify = Spawn({KORVALEN_SIM, "--replay", replays[0].string(), "--verify"}, {}, playDir, errFile);
+    EXPECT_EQ(WaitExit(verify, 60000ms), 0) << std::ifstream(errFile).rdbuf();
+
+    game = Spawn({KORVALEN_PROGRAM, "--replay", replays[0].string()}, {"DISPLAY=" + displayName, "SDL_AUDIODRIVER=dummy"},
+                 playDir, {});
+    ASSERT_TRUE(WaitFor(15s, [&] { return (w = FindWindow(display, DefaultRootWindow(display), "Korvalen (replay)")) != 0; }))
+        << "the caption says it is a replay";
+    EXPECT_TRUE(WaitFor(30s, [&] { return WindowName(display, w) == "Korvalen"; })) << "the title returns at its end";
+    kill(game, SIGTERM);
+    EXPECT_EQ(WaitExit(game, 10000ms), 0);
+    game = -1;
+    EXPECT_EQ(std::distance(fs::directory_iterator(playDir / "replays"), fs::directory_iterator()), 1)
+        << "watching records nothing";
+}
+
 // An X server whose last client leaves resets itself and drops connections
 // that arrive meanwhile; with short-lived clients coming and going it does so
 // all the time. The game still opens its window every time.

@@ -5,11 +5,14 @@
 #include "platform/Errors.h"
 #include "platform/WaveFile.h"
 #include "runtime/MyMidi.h"
+#include "runtime/ReplayFormat.h"
 #include "runtime/UnitMain.h"
 #include "runtime/UnitReport.h"
 #include "stage/UnitStory.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace Fuzz {
 namespace {
@@ -127,6 +130,29 @@ void StoryChapter(TInput input)
             Expect(!line.empty() && line.front() != '#' && line.find('\n') == std::string::npos,
                    "a line is text, neither empty nor a comment");
     }
+}
+
+void ReplayReader(TInput input)
+{
+    TReplay replay;
+    try {
+        replay = ParseReplay(input);
+    } catch (const EReplayFile& e) {
+        Expect(*e.what() != '\0', "a refusal says why");
+        return;
+    }
+    // What was accepted is exactly what the writers make of it: the whole
+    // file with its end mark, or the whole blocks before a cut.
+    std::vector<std::uint8_t> bytes;
+    EncodeHeader(bytes, replay.header);
+    for (const TReplayBlock& b : replay.blocks) {
+        Expect(b.ticks >= 1 && b.ticks <= TicksPerBlock, "a block holds 1 to 100 ticks");
+        EncodeBlock(bytes, b.firstTick, b.ticks, b.events, b.checkpoint);
+    }
+    if (replay.ended) EncodeEnd(bytes, replay.Ticks());
+    const bool sizeFits = replay.ended ? bytes.size() == input.size() : bytes.size() <= input.size();
+    const bool same = sizeFits && std::equal(bytes.begin(), bytes.end(), input.begin());
+    Expect(same, "an accepted replay is what the writers make of it");
 }
 
 }  // namespace Fuzz

@@ -33,6 +33,8 @@ void ReportScan(TInput input);
 void WaveCheck(TInput input);
 // A story chapter's bytes, parsed into pages.
 void StoryChapter(TInput input);
+// A replay file's bytes through the reader that checks them before anything plays.
+void ReplayReader(TInput input);
 
 struct TTarget {
     std::string_view name;  // also the folder of its seeds and regression inputs
@@ -41,6 +43,7 @@ struct TTarget {
 inline constexpr TTarget Targets[] = {
     {"sprite_sheet", SpriteSheet}, {"picture", Picture},       {"midi_check", MidiCheck},
     {"report_scan", ReportScan},   {"wave_check", WaveCheck},    {"story_chapter", StoryChapter},
+    {"replay_reader", ReplayReader},
 };
 
 }  // namespace Fuzz

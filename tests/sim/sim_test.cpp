@@ -132,7 +132,9 @@ TEST_F(Driver, AfterTheEndingOnlyAStrongPlayerWhoSaysYesGoesOn)
         ASSERT_EQ(Sim(args).status, 0);
         const std::string state = File("s.json");
         EXPECT_TRUE(Has(state, std::string("\"scene\":\"") + c.scene + "\"")) << state;
-        if (std::string(c.scene) == "game") EXPECT_TRUE(Has(state, "\"StageNo\":10")) << "the Another stage";
+        if (std::string(c.scene) == "game") {
+            EXPECT_TRUE(Has(state, "\"StageNo\":10")) << "the Another stage";
+        }
     }
 }
 

@@ -64,7 +64,7 @@ void TGameRuntime::Tick(std::int32_t n)
 {
     for (std::int32_t i = 0; i < n; ++i) {
         clock.Advance(51);
-        TickSlots.at(1).Callback();
+        RunSceneTick();
     }
 }
 

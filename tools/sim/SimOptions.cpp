@@ -6,6 +6,7 @@
 #include <charconv>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 
 namespace Sim {
@@ -15,7 +16,8 @@ const char* const Usage =
     "                    [--ticks N] [--keys FILE] [--random-keys SEED] [--answer yes|no]\n"
     "                    [--lang ja|en]\n"
     "                    [--shot TICK:FILE]...\n"
-    "                    [--state FILE] [--trace FILE]\n";
+    "                    [--state FILE] [--trace FILE] [--record FILE]\n"
+    "       korvalen-sim --replay FILE [--verify] [--shot TICK:FILE]... [--state FILE] [--trace FILE]\n";
 
 const std::vector<TKeyName> KeyNames = {
     {"Left", VK::Left}, {"Up", VK::Up}, {"Right", VK::Right}, {"Down", VK::Down}, {"Z", VK::Z},
@@ -107,50 +109,80 @@ std::map<std::int32_t, std::vector<TKeyEvent>> ParseKeyScript(const std::string&
     return events;
 }
 
+namespace {
+
+void ApplyOption(const std::string& option, const std::string& value, TOptions& options)
+{
+    if (option == "--seed") {
+        const std::optional<std::uint64_t> seed = Number<std::uint64_t>(value);
+        if (!seed) throw EUsage("--seed wants a whole number, not \"" + value + "\"");
+        options.seed = *seed;
+    } else if (option == "--start") {
+        ParseStart(value, options);
+    } else if (option == "--lives") {
+        options.lives = NonNegative(option, value);
+    } else if (option == "--score") {
+        options.score = NonNegative(option, value);
+    } else if (option == "--ticks") {
+        options.ticks = NonNegative(option, value);
+    } else if (option == "--keys") {
+        options.keys = ParseKeyScript(ReadText(value), value);
+    } else if (option == "--random-keys") {
+        const std::optional<std::uint64_t> seed = Number<std::uint64_t>(value);
+        if (!seed) throw EUsage("--random-keys wants a whole number, not \"" + value + "\"");
+        options.randomKeys = *seed;
+    } else if (option == "--answer") {
+        if (value != "yes" && value != "no") throw EUsage("--answer wants yes or no, not \"" + value + "\"");
+        options.answerYes = value == "yes";
+    } else if (option == "--lang") {
+        options.lang = EditionNamed(value);
+        if (!options.lang) throw EUsage("--lang wants ja or en, not \"" + value + "\"");
+    } else if (option == "--shot") {
+        ParseShot(value, options);
+    } else if (option == "--state") {
+        options.stateFile = value;
+    } else if (option == "--trace") {
+        options.traceFile = value;
+    } else if (option == "--record") {
+        options.recordFile = value;
+    } else {
+        options.replayFile = value;
+    }
+}
+
+// A replay brings its own start, keys and answers; only what it writes may be asked for.
+void CheckReplayOptions(const std::set<std::string>& given, const TOptions& options)
+{
+    if (options.verify && options.replayFile.empty()) throw EUsage("--verify wants --replay FILE");
+    if (options.replayFile.empty()) return;
+    for (const std::string& option : given)
+        if (option != "--replay" && option != "--verify" && option != "--shot" && option != "--state" &&
+            option != "--trace")
+            throw EUsage(option + " does not go with --replay: the replay holds the run");
+}
+
+}  // namespace
+
 TOptions ParseOptions(const std::vector<std::string>& args)
 {
     TOptions options;
-    static const std::vector<std::string> known = {"--seed",   "--start",       "--lives",  "--score",
-                                                   "--ticks",  "--keys",        "--random-keys", "--answer",
-                                                   "--shot",   "--state",       "--trace",  "--lang"};
+    static const std::vector<std::string> known = {"--seed",  "--start", "--lives", "--score",  "--ticks",
+                                                   "--keys",  "--random-keys", "--answer", "--shot", "--state",
+                                                   "--trace", "--record", "--replay", "--lang"};
+    std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
+        given.insert(option);
+        if (option == "--verify") {
+            options.verify = true;
+            continue;
+        }
         if (std::find(known.begin(), known.end(), option) == known.end())
             throw EUsage("unknown option \"" + option + "\"");
         if (i + 1 >= args.size()) throw EUsage(option + " wants a value");
-        const std::string& value = args[++i];
-        if (option == "--seed") {
-            const std::optional<std::uint64_t> seed = Number<std::uint64_t>(value);
-            if (!seed) throw EUsage("--seed wants a whole number, not \"" + value + "\"");
-            options.seed = *seed;
-        } else if (option == "--start") {
-            ParseStart(value, options);
-        } else if (option == "--lives") {
-            options.lives = NonNegative(option, value);
-        } else if (option == "--score") {
-            options.score = NonNegative(option, value);
-        } else if (option == "--ticks") {
-            options.ticks = NonNegative(option, value);
-        } else if (option == "--keys") {
-            options.keys = ParseKeyScript(ReadText(value), value);
-        } else if (option == "--random-keys") {
-            const std::optional<std::uint64_t> seed = Number<std::uint64_t>(value);
-            if (!seed) throw EUsage("--random-keys wants a whole number, not \"" + value + "\"");
-            options.randomKeys = *seed;
-        } else if (option == "--answer") {
-            if (value != "yes" && value != "no") throw EUsage("--answer wants yes or no, not \"" + value + "\"");
-            options.answerYes = value == "yes";
-        } else if (option == "--lang") {
-            options.lang = EditionNamed(value);
-            if (!options.lang) throw EUsage("--lang wants ja or en, not \"" + value + "\"");
-        } else if (option == "--shot") {
-            ParseShot(value, options);
-        } else if (option == "--state") {
-            options.stateFile = value;
-        } else {
-            options.traceFile = value;
-        }
+        ApplyOption(option, args[++i], options);
     }
+    CheckReplayOptions(given, options);
     return options;
 }
 

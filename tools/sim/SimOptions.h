@@ -39,6 +39,9 @@ struct TOptions {
     std::map<std::int32_t, std::vector<std::string>> shots;  // by the tick after which they are taken
     std::string stateFile;
     std::string traceFile;
+    std::string recordFile;  // the run recorded as a replay
+    std::string replayFile;  // a replay run in place of the options' start, keys and answers
+    bool verify = false;     // compare every checkpoint of the replay
 };
 
 // Throws EUsage with a message that names the faulty argument or line.

@@ -8,11 +8,13 @@
 #include "chara/UnitPools.h"
 #include "game/GameProgram.h"
 #include "game/GameScene.h"
+#include "game/Replays.h"
 #include "game/UnitFrame.h"
 #include "game/UnitTitle.h"
 #include "platform/Application.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
+#include "platform/Errors.h"
 #include "runtime/MyRandom.h"
 #include "runtime/MyTime.h"
 #include "runtime/UnitMain.h"
@@ -59,23 +61,29 @@ std::string SceneName()
     return "none";
 }
 
-// The options' ships and points replace a new game's own.
-void ApplyNewGameOverrides(const TOptions& options)
+// A file that cannot be played: the driver exits with status 2.
+class EUnplayable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The start's ships and points replace a new game's own.
+void ApplyNewGameOverrides(const Replays::TStart& start)
 {
-    if (options.lives) Mine->lives = *options.lives;
-    if (options.score) Score = *options.score;
+    if (start.lives) Mine->lives = *start.lives;
+    if (start.score) Score = *start.score;
 }
 
 // A stage start is a new game there; a story start is one whose stage has
 // just been cleared, so its chapter shows.
-void StartScene(const TOptions& options)
+Replays::TStart StartOf(const TOptions& options)
 {
-    if (options.start == TStart::Title) return;
+    using TKind = Replays::TStart::TKind;
     if (options.start == TStart::Story && options.startNumber > 9)
         throw EUsage("--start story:N: the chapters are numbered 0 to 9");
-    NewGame(options.startNumber);
-    ApplyNewGameOverrides(options);
-    if (options.start == TStart::Story) EnterStory();
+    const TKind kind = options.start == TStart::Title ? TKind::Title
+                       : options.start == TStart::Stage ? TKind::Stage : TKind::Story;
+    return {kind, options.startNumber, options.lives, options.score};
 }
 
 // Random presses and releases, from a generator of their own so that they do
@@ -150,7 +158,8 @@ void WriteFile(const std::string& file, const std::string& text)
     if (!out) throw std::runtime_error("cannot write \"" + file + "\"");
 }
 
-void RunTicks(TFormMain& form, Platform::TFakeClock& clock, const TOptions& options)
+void RunTicks(TFormMain& form, Platform::TFakeClock& clock, const TOptions& options, std::int32_t ticks,
+              const Replays::TStart& start)
 {
     std::ofstream trace;
     if (!options.traceFile.empty()) {
@@ -160,14 +169,14 @@ void RunTicks(TFormMain& form, Platform::TFakeClock& clock, const TOptions& opti
     TakeSounds();
     std::optional<TRandomKeys> randomKeys;
     if (options.randomKeys) randomKeys.emplace(*options.randomKeys);
-    for (std::int32_t tick = 1; tick <= options.ticks; ++tick) {
+    for (std::int32_t tick = 1; tick <= ticks; ++tick) {
         DeliverKeys(form, options, tick);
         if (randomKeys) randomKeys->Deliver(form);
         clock.Advance(TickMs);
         frameDrawn = false;
         const bool atTitle = Scene() == TitleTick;
-        Scene()();
-        if (atTitle && Scene() == GameTick) ApplyNewGameOverrides(options);
+        RunSceneTick();
+        if (atTitle && Scene() == GameTick) ApplyNewGameOverrides(start);
         const TTickSounds sounds = TakeSounds();
         if (trace) trace << TraceLine(tick, SceneName(), WeaponStates(), sounds);
         const auto shots = options.shots.find(tick);
@@ -177,22 +186,79 @@ void RunTicks(TFormMain& form, Platform::TFakeClock& clock, const TOptions& opti
     if (trace && !trace.flush()) throw std::runtime_error("cannot write \"" + options.traceFile + "\"");
 }
 
+TReplay ReadPlayable(const std::string& file)
+{
+    try {
+        TReplay replay = Replays::ReadReplay(file);
+        for (const std::string& warning : Replays::Warnings(replay.header))
+            std::cerr << "korvalen-sim: warning: \"" << file << "\": " << warning << "\n";
+        return replay;
+    } catch (const ELoadError& e) {
+        throw EUnplayable("cannot play \"" + file + "\": " + e.Why());
+    } catch (const EReplayFile& e) {
+        throw EUnplayable("cannot play \"" + file + "\": " + e.what());
+    }
+}
+
+// The verdict on a replay run: 0 every checkpoint agreed, 1 a desync, 2 cut short.
+int Verdict(const TOptions& options, const TReplay& replay)
+{
+    const TReplayPlayer& player = Replays::Playback();
+    const std::string file = "\"" + options.replayFile + "\"";
+    if (player.Desync()) {
+        std::cerr << "korvalen-sim: " << file << ": desync at tick " << player.Desync()->tick << ": "
+                  << StatePartName(player.Desync()->part) << " differs\n";
+        return options.verify ? 1 : 0;
+    }
+    if (!replay.ended) {
+        std::cerr << "korvalen-sim: " << file << ": cut short (no end mark): verified up to tick "
+                  << player.Verified() << "\n";
+        return options.verify ? 2 : 0;
+    }
+    return 0;
+}
+
+int RunReplay(TGameProgram& program, Platform::TFakeClock& clock, const TOptions& options)
+{
+    const TReplay replay = ReadPlayable(options.replayFile);
+    Replays::TStart start;
+    try {
+        start = Replays::StartPlayback(replay);
+    } catch (const EReplayFile& e) {
+        throw EUnplayable("cannot play \"" + options.replayFile + "\": " + e.what());
+    }
+    RunTicks(program.Form(), clock, options, replay.Ticks(), start);
+    const int verdict = Verdict(options, replay);
+    Replays::StopPlayback();
+    return verdict;
+}
+
+int RunScript(TGameProgram& program, Platform::TFakeClock& clock, const TOptions& options)
+{
+    RandSeed(options.seed);
+    const Replays::TStart start = StartOf(options);
+    if (!options.recordFile.empty()) Replays::StartRecording(options.recordFile, start);
+    Replays::MakeStart(start);
+    RunTicks(program.Form(), clock, options, options.ticks, start);
+    if (!options.recordFile.empty()) Replays::FinishRecording();
+    return 0;
+}
+
 int Run(const TOptions& options)
 {
     Platform::TFakeClock clock(100000);
     Platform::UseClock(&clock);
     StoryEdition = ChooseEdition(options.lang);
+    int status = 0;
     {
         TGameProgram program(Application::TBackend::Headless, Audio::TBackend::Silent);
         Headless::AnswerYesNo(options.answerYes ? Application::IDYES : Application::IDNO);
         OnGameFrameDrawn = RecordWeapons;
-        RandSeed(options.seed);
-        StartScene(options);
-        RunTicks(program.Form(), clock, options);
+        status = options.replayFile.empty() ? RunScript(program, clock, options) : RunReplay(program, clock, options);
         if (!options.stateFile.empty()) WriteFile(options.stateFile, StateJson(SceneName(), WeaponStates()));
     }
     Platform::UseClock(nullptr);
-    return 0;
+    return status;
 }
 
 }  // namespace
@@ -208,6 +274,9 @@ int main(int argc, char** argv)
         return Run(ParseOptions(args));
     } catch (const EUsage& e) {
         std::cerr << "korvalen-sim: " << e.what() << "\n" << Usage;
+        return 2;
+    } catch (const EUnplayable& e) {
+        std::cerr << "korvalen-sim: " << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "korvalen-sim: " << e.what() << "\n";
