@@ -1,0 +1,19 @@
+# Where everything goes in an installed tree (GNUInstallDirs: a packager moves
+# the program with -DCMAKE_INSTALL_BINDIR=games), and the two places the game
+# looks for its data there: the data folder seen from the program's own
+# folder, so that a tree moved elsewhere (--prefix ~/.local) still finds it,
+# and the data folder's full path as installed.
+include(GNUInstallDirs)
+
+set(KORVALEN_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/korvalen/dat)
+cmake_path(ABSOLUTE_PATH KORVALEN_INSTALL_DATADIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+           OUTPUT_VARIABLE korvalen_full_datadir)
+file(RELATIVE_PATH korvalen_datadir_from_bindir ${CMAKE_INSTALL_FULL_BINDIR} ${korvalen_full_datadir})
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/platform/Folders.cpp DIRECTORY ${PROJECT_SOURCE_DIR}/src
+  PROPERTIES COMPILE_DEFINITIONS
+  "KORVALEN_DATA_DIR_FROM_PROGRAM=\"${korvalen_datadir_from_bindir}\";KORVALEN_INSTALLED_DATA_DIR=\"${korvalen_full_datadir}\"")
+
+install(TARGETS korvalen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The whole generated data tree, folders included, but not the build's stamp.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/dat/ DESTINATION ${KORVALEN_INSTALL_DATADIR}
+        PATTERN .generated EXCLUDE)
