@@ -17,3 +17,14 @@ install(TARGETS korvalen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The whole generated data tree, folders included, but not the build's stamp.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/dat/ DESTINATION ${KORVALEN_INSTALL_DATADIR}
         PATTERN .generated EXCLUDE)
+
+# The desktop's view of the game: its entry in the menu, its description for
+# software centres and its manual page, all carrying the one id and version.
+configure_file(dist/korvalen.desktop.in dist/${KORVALEN_APP_ID}.desktop @ONLY)
+configure_file(dist/metainfo.xml.in dist/${KORVALEN_APP_ID}.metainfo.xml @ONLY)
+configure_file(dist/korvalen.6.in dist/korvalen.6 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/dist/${KORVALEN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_BINARY_DIR}/dist/${KORVALEN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_BINARY_DIR}/dist/korvalen.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The icons, drawn by the data generator at every size into a hicolor tree.
+install(DIRECTORY ${PROJECT_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

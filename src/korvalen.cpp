@@ -1,16 +1,25 @@
-// Korvalen: builds the application, creates the main form and runs the
-// message loop. Whatever goes wrong reaches the player as a message naming
-// its cause, and the program exits with status 1.
+// Korvalen: reads the command line, finds the game's data and the player's
+// folder, builds the application, creates the main form and runs the message
+// loop. Whatever goes wrong reaches the player as a message naming its cause,
+// and the program exits with status 1; a faulty command line, with status 2.
+#include "CommandLine.h"
 #include "platform/Application.h"
 #include "platform/Audio.h"
+#include "platform/Folders.h"
 #include "game/UnitForm.h"
 
+#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
 int RunGame()
 {
+    Platform::UseDataFolder(Platform::FindDataFolder(Platform::ThisProgramsDataSearch()));
+    Platform::UsePlayerFolder(Platform::PlayerFolderFor(Platform::ThisProgramsPlayerSearch()));
     Application::Initialize(Application::TBackend::Window);
     Application::SetTitle(ApplicationTitle);
     Audio::Open(Audio::TBackend::Device);
@@ -28,4 +37,16 @@ int RunGame()
 
 }  // namespace
 
-int main() { return Application::RunGuarded(RunGame); }
+int main(int argc, char** argv)
+{
+    const TGameOptions options = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    switch (options.action) {
+    case TProgramAction::ShowHelp: std::fputs(UsageText().c_str(), stdout); return EXIT_SUCCESS;
+    case TProgramAction::ShowVersion: std::fputs(VersionText().c_str(), stdout); return EXIT_SUCCESS;
+    case TProgramAction::UsageError:
+        std::fprintf(stderr, "korvalen: %s\n%s", options.error.c_str(), UsageText().c_str());
+        return 2;
+    case TProgramAction::Play: break;
+    }
+    return Application::RunGuarded(RunGame);
+}

@@ -3,7 +3,8 @@
 // come and go; shows the title, starts stage 0 on Space and the frame rate on
 // P; and ends with status 0 when the window is closed. Without its data it
 // stops with an error box naming the missing file and status 1, never
-// showing its own window; a damaged icon or sound is a line on stderr.
+// showing its own window; a damaged icon or sound is a line on stderr. The
+// installed game, moved elsewhere, starts from any folder and writes nothing there.
 #include <gtest/gtest.h>
 
 // After gtest: Xlib's macros (None, Bool, Status) would clash with it.
@@ -442,6 +443,34 @@ TEST_F(GameWindow, ADamagedIconOrSoundIsOneLineEachAndTheGamePlaysOn)
     EXPECT_NE(err.find("korvalen: cannot load the sound \"dat/titlecall.wav\" (the file is cut short"),
               std::string::npos)
         << err;
+}
+
+// The installed tree, moved away from where it was installed (as a tree
+// installed with --prefix ~/.local is found only beside the program), started
+// from an empty folder with a home of its own: the title shows, and the
+// folder it was started from stays empty.
+TEST_F(GameWindow, TheInstalledGameStartsFromAnyFolderAndWritesNothingThere)
+{
+    const fs::path installed = playDir / "installed", moved = playDir / "moved", started = playDir / "started",
+                   home = playDir / "home";
+    const std::string install = std::string("timeout 60 '") + KORVALEN_CMAKE + "' --install '" KORVALEN_BUILD_DIR +
+                                "' --prefix '" + installed.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    fs::rename(installed, moved);
+    fs::create_directories(started);
+    fs::create_directories(home);
+    game = Spawn({(moved / "bin/korvalen").string()},
+                 {"DISPLAY=" + displayName, "SDL_AUDIODRIVER=dummy", "HOME=" + home.string(), "KORVALEN_DATA_DIR",
+                  "KORVALEN_HOME", "XDG_DATA_HOME"},
+                 started, playDir / "stderr.txt");
+    Window w = 0;
+    ASSERT_TRUE(WaitFor(15s, [&] { return (w = FindWindow(display, DefaultRootWindow(display), "Korvalen")) != 0; }))
+        << Read(playDir / "stderr.txt");
+    EXPECT_TRUE(WaitFor(20s, [&] { return LitPixels(display, w, 0, 150, 416, 10) > 50; })) << "the title line";
+    kill(game, SIGTERM);
+    EXPECT_EQ(WaitExit(game, 10000ms), 0);
+    game = -1;
+    EXPECT_TRUE(fs::is_empty(started)) << "the game wrote into the folder it was started from";
 }
 
 }  // namespace

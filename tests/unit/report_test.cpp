@@ -1,6 +1,7 @@
 // The battle record: what a game's entry says, when nothing is written, the
 // lines that are not records, and every way the file can fail without the
 // game stopping or the earlier entries changing.
+#include "platform/Folders.h"
 #include "platform/TextCodec.h"
 #include "runtime/UnitMain.h"
 #include "runtime/UnitReport.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +18,12 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -258,6 +264,82 @@ TEST_F(Report, BytesThatAreNotShiftJisAreReportedAndSkipped)
     const std::string bytes = Bytes();
     EXPECT_NE(bytes.find(Cp932("Stage7: 800点")), std::string::npos) << "a higher score is still recorded";
     EXPECT_EQ(bytes.find(Cp932("新ステージに到達！")), std::string::npos) << "stage 7 was reached before";
+}
+
+TEST_F(Report, TheRecordGoesToThePlayersFolderNeverTheCurrentOne)
+{
+    const fs::path player = folder / "home/.local/share/korvalen";
+    Platform::UsePlayerFolder(player.string());
+    Game(2, 300);
+    WriteReport(false);
+    EXPECT_TRUE(fs::is_regular_file(player / "レポート.txt"));
+    EXPECT_FALSE(fs::exists(folder / "レポート.txt"));
+}
+
+// Waits for the child for at most the limit, then stops it; its exit status,
+// or -1 when it had to be stopped.
+int WaitBounded(pid_t child, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The points of every record line, in the file's order.
+std::vector<int> RecordedScores(const std::vector<std::string>& lines)
+{
+    std::vector<int> scores;
+    for (const std::string& line : lines)
+        if (line.starts_with("Stage0: ")) scores.push_back(std::stoi(line.substr(8)));
+    return scores;
+}
+
+// Eight games lost in stage 0 at the same moment, with 1001 to 1008 points:
+// each entry is written only if its score beats every entry already there, so
+// the file's scores rise, and it has one header however the games raced to
+// create it.
+TEST_F(Report, GamesEndingAtOnceRecordOnlyWhatIsNewWhenTheirEntryIsWritten)
+{
+    constexpr int Rounds = 6;
+    for (int round = 0; round < Rounds; ++round) {
+        fs::remove(folder / "レポート.txt");
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> games;
+        for (int score = 1001; score <= 1008; ++score) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(start[1]);
+                char go = 0;
+                // Every game waits here until the parent lets all go at once.
+                if (read(start[0], &go, 1) < 0) _exit(3);
+                Game(0, score);
+                WriteReport(false);
+                _exit(0);
+            }
+            games.push_back(pid);
+        }
+        close(start[0]);
+        close(start[1]);
+        for (const pid_t game : games) EXPECT_EQ(WaitBounded(game, std::chrono::seconds(30)), 0);
+        const std::vector<std::string> lines = Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "コルヴァレン★たたかいのきろく"), 1) << "round " << round;
+        const std::vector<int> scores = RecordedScores(lines);
+        ASSERT_FALSE(scores.empty());
+        for (std::size_t i = 1; i < scores.size(); ++i)
+            EXPECT_GT(scores[i], scores[i - 1]) << "round " << round << ": entry " << i << " was no new high score";
+        EXPECT_EQ(scores.back(), 1008) << "the best game is always recorded";
+    }
 }
 
 }  // namespace
