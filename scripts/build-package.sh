@@ -27,6 +27,6 @@ fi
 # One fixed build folder and the user's compiler cache: a second package build
 # compiles only what changed.
 export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache} CCACHE_BASEDIR=$src
-(cd "$src" && dpkg-buildpackage -us -uc -b)
+(cd "$src" && dpkg-buildpackage -us -uc -b --jobs-try=auto)
 lintian --fail-on error "$out"/korvalen_*.changes
 ls "$out"/korvalen_*.deb

@@ -18,9 +18,11 @@ namespace {
 
 int RunGame()
 {
+    Application::Initialize(Application::TBackend::Window);
+    // Once the window's backend is up, so that a game started from the menu
+    // shows in a box what it could not find.
     Platform::UseDataFolder(Platform::FindDataFolder(Platform::ThisProgramsDataSearch()));
     Platform::UsePlayerFolder(Platform::PlayerFolderFor(Platform::ThisProgramsPlayerSearch()));
-    Application::Initialize(Application::TBackend::Window);
     Application::SetTitle(ApplicationTitle);
     Audio::Open(Audio::TBackend::Device);
     StartUnits();

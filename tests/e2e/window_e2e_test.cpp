@@ -196,7 +196,8 @@ protected:
 
     void StartGame(const fs::path& errFile = {})
     {
-        game = Spawn({KORVALEN_PROGRAM}, {"DISPLAY=" + displayName, "SDL_AUDIODRIVER=dummy"}, playDir, errFile);
+        game = Spawn({KORVALEN_PROGRAM}, {"DISPLAY=" + displayName, "SDL_AUDIODRIVER=dummy", "KORVALEN_DATA_DIR"},
+                     playDir, errFile);
     }
 
     void Close(Window w)
@@ -368,10 +369,11 @@ std::string Read(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Without dat/ the first file start-up reads is missing; with dat/ but no
-// player sheet the window has been made (hidden) when the error comes.
-// Either way an error box shows without the game's window, which is never
-// mapped; closing the box ends the game with status 1, stderr naming the file.
+// Without dat/ (nor data anywhere else) the game names the places it looked
+// in; with dat/ but no player sheet the window has been made (hidden) when
+// the error comes. Either way an error box shows without the game's window,
+// which is never mapped; closing the box ends the game with status 1, stderr
+// naming what is missing.
 TEST_F(GameWindow, WithoutItsDataItStopsNamingTheFileAndNeverShowsItsWindow)
 {
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
@@ -409,9 +411,13 @@ TEST_F(GameWindow, WithoutItsDataItStopsNamingTheFileAndNeverShowsItsWindow)
         takeEvents();
         EXPECT_FALSE(seen.GameWindowShown()) << "the game's window was shown";
         const std::string err = Read(errFile);
-        const std::string missing = withData ? "dat/mine.bmp" : "dat/";
-        EXPECT_NE(err.find("korvalen: Cannot load \"" + missing), std::string::npos) << err;
-        EXPECT_NE(err.find("\": there is no such file"), std::string::npos) << err;
+        if (!withData) {
+            EXPECT_NE(err.find("korvalen: cannot find the game's data: no folder at \"dat\""), std::string::npos)
+                << err;
+            continue;
+        }
+        EXPECT_NE(err.find("korvalen: Cannot load \"dat/mine.bmp\": there is no such file"), std::string::npos)
+            << err;
         const std::smatch named = [&] {
             std::smatch m;
             std::regex_search(err, m, std::regex("Cannot load \"([^\"]+)\": there is no such file"));

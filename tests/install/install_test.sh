@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The installed tree: `cmake --install` of the build into the prefix given,
 # then every file checked as a desktop, a software centre and man would check
-# it, the command line answered with no display, and the program started from
-# a folder of its own with its data gone.
-#   install_test.sh BUILD_DIR PREFIX APP_ID VERSION SOURCE_DIR INSTALLED_DATA_DIR
+# it, and the command line answered with no display. (The installed program's
+# start is an end-to-end test under Xvfb.)
+#   install_test.sh BUILD_DIR PREFIX APP_ID VERSION SOURCE_DIR
 set -uo pipefail
-build=$1 prefix=$2 id=$3 version=$4 source=$5 installed_data=$6
+build=$1 prefix=$2 id=$3 version=$4 source=$5
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # Runs a check, naming it when it fails.
@@ -47,21 +47,6 @@ err=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --bogus 2>&1 >/dev/null)
 status=$?
 [[ $status -eq 2 ]] || fail "an unknown option gives status $status"
 [[ "$(head -n1 <<<"$err")" == 'korvalen: unknown option "--bogus"' ]] || fail "an unknown option says: $err"
-
-# A program whose data is nowhere names every place it tried, and stops
-# (unless the game is installed on this machine, where it would find it).
-alone=$(mktemp -d)
-trap 'rm -rf "$alone"' EXIT
-mkdir "$alone/bin"
-cp "$program" "$alone/bin/"
-if [[ ! -d "$installed_data" ]]; then
-  err=$(cd "$alone" && env -u KORVALEN_DATA_DIR -u DISPLAY HOME="$alone" "$alone/bin/korvalen" 2>&1)
-  status=$?
-  [[ $status -eq 1 ]] || fail "no data gives status $status"
-  for place in '"dat"' "\"$alone/share/korvalen/dat\"" "\"$installed_data\""; do
-    [[ "$err" == *"$place"* ]] || fail "no data: $place is not named in: $err"
-  done
-fi
 
 if ((failures > 0)); then
   echo "$failures checks failed" >&2
