@@ -9,9 +9,9 @@ set(KORVALEN_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/korvalen/dat)
 cmake_path(ABSOLUTE_PATH KORVALEN_INSTALL_DATADIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
            OUTPUT_VARIABLE korvalen_full_datadir)
 file(RELATIVE_PATH korvalen_datadir_from_bindir ${CMAKE_INSTALL_FULL_BINDIR} ${korvalen_full_datadir})
-set_source_files_properties(${PROJECT_SOURCE_DIR}/src/platform/Folders.cpp DIRECTORY ${PROJECT_SOURCE_DIR}/src
-  PROPERTIES COMPILE_DEFINITIONS
-  "KORVALEN_DATA_DIR_FROM_PROGRAM=\"${korvalen_datadir_from_bindir}\";KORVALEN_INSTALLED_DATA_DIR=\"${korvalen_full_datadir}\"")
+target_compile_definitions(korvalen_platform PRIVATE
+  KORVALEN_DATA_DIR_FROM_PROGRAM="${korvalen_datadir_from_bindir}"
+  KORVALEN_INSTALLED_DATA_DIR="${korvalen_full_datadir}")
 
 install(TARGETS korvalen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The whole generated data tree, folders included, but not the build's stamp.

@@ -1,24 +1,8 @@
 #include "CommandLine.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
-
-// A faulty argument; its text is the one line shown before the usage.
-class EUsage : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// One option: its name, the name of its value (nullptr for none), what it
-// does, and how it changes the options. A new option is one more row.
-struct TOptionRow {
-    const char* name;
-    const char* valueName;
-    const char* help;
-    void (*apply)(TGameOptions& options, std::string_view value);
-};
 
 // The first of --help and --version asked for is answered.
 void Answer(TGameOptions& options, TProgramAction action)
@@ -26,27 +10,21 @@ void Answer(TGameOptions& options, TProgramAction action)
     if (options.action == TProgramAction::Play) options.action = action;
 }
 
-const std::vector<TOptionRow> OptionRows = {
-    {"--help", nullptr, "show this help and exit",
-     [](TGameOptions& o, std::string_view) { Answer(o, TProgramAction::ShowHelp); }},
-    {"--version", nullptr, "show the version and exit",
-     [](TGameOptions& o, std::string_view) { Answer(o, TProgramAction::ShowVersion); }},
-};
-
-const TOptionRow& RowNamed(std::string_view name)
+const TOptionRow& RowNamed(const std::vector<TOptionRow>& rows, std::string_view name)
 {
-    for (const TOptionRow& row : OptionRows)
+    for (const TOptionRow& row : rows)
         if (name == row.name) return row;
     throw EUsage("unknown option \"" + std::string(name) + "\"");
 }
 
 // Applies the option at args[at]; the index of the last argument it used.
-std::size_t ApplyOption(const std::vector<std::string>& args, std::size_t at, TGameOptions& options)
+std::size_t ApplyOption(const std::vector<TOptionRow>& rows, const std::vector<std::string>& args, std::size_t at,
+                        TGameOptions& options)
 {
     const std::string& arg = args[at];
     if (!arg.starts_with("--") || arg == "--") throw EUsage("unexpected argument \"" + arg + "\"");
     const std::size_t equals = arg.find('=');
-    const TOptionRow& row = RowNamed(std::string_view(arg).substr(0, equals));
+    const TOptionRow& row = RowNamed(rows, std::string_view(arg).substr(0, equals));
     if (!row.valueName) {
         if (equals != std::string::npos) throw EUsage(std::string(row.name) + " takes no value");
         row.apply(options, {});
@@ -63,22 +41,29 @@ std::size_t ApplyOption(const std::vector<std::string>& args, std::size_t at, TG
 
 }  // namespace
 
-TGameOptions ParseCommandLine(const std::vector<std::string>& args)
+const std::vector<TOptionRow> GameOptionRows = {
+    {"--help", nullptr, "show this help and exit",
+     [](TGameOptions& o, std::string_view) { Answer(o, TProgramAction::ShowHelp); }},
+    {"--version", nullptr, "show the version and exit",
+     [](TGameOptions& o, std::string_view) { Answer(o, TProgramAction::ShowVersion); }},
+};
+
+TGameOptions ParseCommandLine(const std::vector<std::string>& args, const std::vector<TOptionRow>& rows)
 {
     TGameOptions options;
     try {
-        for (std::size_t at = 0; at < args.size(); ++at) at = ApplyOption(args, at, options);
+        for (std::size_t at = 0; at < args.size(); ++at) at = ApplyOption(rows, args, at, options);
     } catch (const EUsage& e) {
         return {TProgramAction::UsageError, e.what()};
     }
     return options;
 }
 
-std::string UsageText()
+std::string UsageText(const std::vector<TOptionRow>& rows)
 {
     std::string text = "usage: korvalen [OPTION]...\n"
                        "Korvalen, a 2-D shooting game. Without options it opens its window at the title.\n\n";
-    for (const TOptionRow& row : OptionRows) {
+    for (const TOptionRow& row : rows) {
         std::string left = row.name;
         if (row.valueName) left += std::string(" ") + row.valueName;
         left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');

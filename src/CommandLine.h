@@ -2,6 +2,7 @@
 // needs. Without arguments the game plays as it always has.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,29 @@ struct TGameOptions {
     std::string error;  // for UsageError: one line naming the faulty argument
 };
 
+// A faulty argument or value; its text is the one line shown before the usage.
+class EUsage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One option: its name, the name of its value (nullptr for none), what it
+// does, and how it changes the options (throwing EUsage for a bad value).
+struct TOptionRow {
+    const char* name;
+    const char* valueName;
+    const char* help;
+    void (*apply)(TGameOptions& options, std::string_view value);
+};
+
+// The game's options, one row each: a new option is one more row.
+extern const std::vector<TOptionRow> GameOptionRows;
+
 // Reads the arguments after the program's name. "--name value" and
 // "--name=value" are the same.
-TGameOptions ParseCommandLine(const std::vector<std::string>& args);
+TGameOptions ParseCommandLine(const std::vector<std::string>& args,
+                              const std::vector<TOptionRow>& rows = GameOptionRows);
 // The usage and every option with what it does, for --help and after an error.
-std::string UsageText();
+std::string UsageText(const std::vector<TOptionRow>& rows = GameOptionRows);
 // "korvalen" and the version.
 std::string VersionText();

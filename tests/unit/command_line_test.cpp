@@ -39,6 +39,51 @@ TEST(CommandLine, EachArgumentListGivesItsAction)
     }
 }
 
+// A table with an option that takes a value, as the coming options will: the
+// value given is kept here.
+std::string valueSeen;
+const std::vector<TOptionRow> RowsWithAValue = {
+    {"--version", nullptr, "show the version and exit",
+     [](TGameOptions& o, std::string_view) { o.action = TProgramAction::ShowVersion; }},
+    {"--scale", "N", "enlarge the window N times",
+     [](TGameOptions&, std::string_view value) {
+         if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos)
+             throw EUsage("--scale wants a whole number, not \"" + std::string(value) + "\"");
+         valueSeen = value;
+     }},
+};
+
+TEST(CommandLine, AnOptionsValueFollowsItOrItsEqualsSign)
+{
+    using enum TProgramAction;
+    struct TCase {
+        std::vector<std::string> args;
+        TProgramAction action;
+        std::string value;  // what the option was given
+        std::string error;
+    };
+    const std::vector<TCase> cases = {
+        {{"--scale", "3"}, Play, "3", ""},
+        {{"--scale=2"}, Play, "2", ""},
+        {{"--scale", "2", "--version"}, ShowVersion, "2", ""},
+        {{"--scale", "--version"}, UsageError, "", "--scale wants a whole number, not \"--version\""},
+        {{"--scale"}, UsageError, "", "--scale wants a value (N)"},
+        {{"--scale="}, UsageError, "", "--scale wants a whole number, not \"\""},
+        {{"--scale", "x"}, UsageError, "", "--scale wants a whole number, not \"x\""},
+        {{"--scale", "2", "extra"}, UsageError, "2", "unexpected argument \"extra\""},
+    };
+    for (const TCase& c : cases) {
+        valueSeen.clear();
+        const TGameOptions options = ParseCommandLine(c.args, RowsWithAValue);
+        const std::string args = testing::PrintToString(c.args);
+        EXPECT_EQ(options.action, c.action) << args;
+        EXPECT_EQ(valueSeen, c.value) << args;
+        EXPECT_EQ(options.error, c.error) << args;
+    }
+    EXPECT_NE(UsageText(RowsWithAValue).find("  --scale N           enlarge the window N times\n"), std::string::npos)
+        << UsageText(RowsWithAValue);
+}
+
 TEST(CommandLine, TheUsageNamesEveryOptionAndTheVersionIsTheProjects)
 {
     const std::string usage = UsageText();
