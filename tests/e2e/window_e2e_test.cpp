@@ -465,7 +465,7 @@ TEST_F(GameWindow, TheInstalledGameStartsFromAnyFolderAndWritesNothingThere)
     fs::rename(installed, moved);
     fs::create_directories(started);
     fs::create_directories(home);
-    game = Spawn({(moved / "bin/korvalen").string()},
+    game = Spawn({(moved / KORVALEN_INSTALL_BINDIR / "korvalen").string()},
                  {"DISPLAY=" + displayName, "SDL_AUDIODRIVER=dummy", "HOME=" + home.string(), "KORVALEN_DATA_DIR",
                   "KORVALEN_HOME", "XDG_DATA_HOME"},
                  started, playDir / "stderr.txt");

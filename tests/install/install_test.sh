@@ -3,9 +3,9 @@
 # then every file checked as a desktop, a software centre and man would check
 # it, and the command line answered with no display. (The installed program's
 # start is an end-to-end test under Xvfb.)
-#   install_test.sh BUILD_DIR PREFIX APP_ID VERSION SOURCE_DIR
+#   install_test.sh BUILD_DIR PREFIX BINDIR APP_ID VERSION SOURCE_DIR
 set -uo pipefail
-build=$1 prefix=$2 id=$3 version=$4 source=$5
+build=$1 prefix=$2 bindir=$3 id=$4 version=$5 source=$6
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # Runs a check, naming it when it fails.
@@ -16,7 +16,7 @@ check() {
 
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
-program=$prefix/bin/korvalen
+program=$prefix/$bindir/korvalen
 
 check "desktop entry" desktop-file-validate "$prefix/share/applications/$id.desktop"
 check "metainfo" appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null
