@@ -5,6 +5,7 @@
 #include "platform/TextCodec.h"
 #include "runtime/UnitMain.h"
 #include "runtime/UnitReport.h"
+#include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -276,23 +277,6 @@ TEST_F(Report, TheRecordGoesToThePlayersFolderNeverTheCurrentOne)
     EXPECT_FALSE(fs::exists(folder / "レポート.txt"));
 }
 
-// Waits for the child for at most the limit, then stops it; its exit status,
-// or -1 when it had to be stopped.
-int WaitBounded(pid_t child, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // The points of every record line, in the file's order.
 std::vector<int> RecordedScores(const std::vector<std::string>& lines)
 {
@@ -304,13 +288,20 @@ std::vector<int> RecordedScores(const std::vector<std::string>& lines)
 
 // Eight games lost in stage 0 at the same moment, with 1001 to 1008 points:
 // each entry is written only if its score beats every entry already there, so
-// the file's scores rise, and it has one header however the games raced to
-// create it.
+// the new entries' scores rise. Every other round starts with no file (one
+// header however the games race to create it); the others with a long record
+// of 1000 points, whose scan keeps each game busy long enough for the others
+// to catch up with it.
 TEST_F(Report, GamesEndingAtOnceRecordOnlyWhatIsNewWhenTheirEntryIsWritten)
 {
     constexpr int Rounds = 6;
+    constexpr std::size_t OldRecords = 20000;
+    std::string oldRecords = Cp932("コルヴァレン★たたかいのきろく\r\n");
+    for (std::size_t i = 0; i < OldRecords; ++i) oldRecords += Cp932("Stage0: 1000点\r\n");
     for (int round = 0; round < Rounds; ++round) {
+        const bool planted = round % 2 == 1;
         fs::remove(folder / "レポート.txt");
+        if (planted) Plant(oldRecords);
         int start[2];
         ASSERT_EQ(pipe(start), 0);
         std::vector<pid_t> games;
@@ -334,8 +325,9 @@ TEST_F(Report, GamesEndingAtOnceRecordOnlyWhatIsNewWhenTheirEntryIsWritten)
         const std::vector<std::string> lines = Lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "コルヴァレン★たたかいのきろく"), 1) << "round " << round;
-        const std::vector<int> scores = RecordedScores(lines);
-        ASSERT_FALSE(scores.empty());
+        std::vector<int> scores = RecordedScores(lines);
+        ASSERT_GT(scores.size(), planted ? OldRecords : 0);
+        scores.erase(scores.begin(), scores.begin() + std::ptrdiff_t(planted ? OldRecords : 0));
         for (std::size_t i = 1; i < scores.size(); ++i)
             EXPECT_GT(scores[i], scores[i - 1]) << "round " << round << ": entry " << i << " was no new high score";
         EXPECT_EQ(scores.back(), 1008) << "the best game is always recorded";
