@@ -22,7 +22,7 @@ int RunGame()
     // Once the window's backend is up, so that a game started from the menu
     // shows in a box what it could not find.
     Platform::UseDataFolder(Platform::FindDataFolder(Platform::ThisProgramsDataSearch()));
-    Platform::UsePlayerFolder(Platform::PlayerFolderFor(Platform::ThisProgramsPlayerSearch()));
+    Platform::UsePlayerFolder(Platform::ThisProgramsPlayerFolder());
     Application::SetTitle(ApplicationTitle);
     Audio::Open(Audio::TBackend::Device);
     StartUnits();

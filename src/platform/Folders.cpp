@@ -106,16 +106,15 @@ std::string PlayerFolderFor(const TPlayerSearch& search)
     return (fs::path(search.home) / ".local/share/korvalen").string();
 }
 
-TPlayerSearch ThisProgramsPlayerSearch()
+std::string ThisProgramsPlayerFolder()
 {
-    return {Environment("KORVALEN_HOME"), Environment("XDG_DATA_HOME"), HomeFolder()};
+    const std::string folder =
+        PlayerFolderFor({Environment("KORVALEN_HOME"), Environment("XDG_DATA_HOME"), HomeFolder()});
+    if (folder.empty()) throw std::runtime_error("no folder for the player's files: HOME is not set");
+    return folder;
 }
 
-void UsePlayerFolder(const std::string& folder)
-{
-    if (folder.empty()) throw std::runtime_error("no folder for the player's files: HOME is not set");
-    playerFolder = folder;
-}
+void UsePlayerFolder(const std::string& folder) { playerFolder = folder; }
 
 std::string PlayerFilePath(const std::string& name)
 {

@@ -27,7 +27,7 @@ std::vector<std::string> DataFolderCandidates(const TDataSearch& search);
 std::string FindDataFolder(const TDataSearch& search);
 // The search as this program sees it: its environment and its location.
 TDataSearch ThisProgramsDataSearch();
-// Makes "dat/..." paths resolve against the folder.
+// Makes "dat/..." paths resolve against the folder ("": the current folder).
 void UseDataFolder(const std::string& folder);
 // The path to open for an asset path: "dat/x" inside the chosen data folder;
 // any other path as it is.
@@ -43,8 +43,11 @@ struct TPlayerSearch {
 // the XDG base directories want), else ~/.local/share/korvalen; "" when there
 // is no home folder to go by.
 std::string PlayerFolderFor(const TPlayerSearch& search);
-TPlayerSearch ThisProgramsPlayerSearch();
-// Makes the player's files go to the folder, made when first needed.
+// The player's folder as this program's environment decides it; throws
+// std::runtime_error when there is no home folder to go by.
+std::string ThisProgramsPlayerFolder();
+// Makes the player's files go to the folder, made when first needed ("": the
+// current folder, as before any choice).
 void UsePlayerFolder(const std::string& folder);
 // The path of one of the player's files: inside the chosen player folder,
 // which is made now if missing (throws std::runtime_error when it cannot be),

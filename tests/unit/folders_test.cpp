@@ -84,7 +84,7 @@ TEST(DataFilePath, AssetPathsGoToTheDataFolderAndNothingElseDoes)
     EXPECT_EQ(Platform::DataFilePath("dat/story/chapter3.txt"), "/usr/share/korvalen/dat/story/chapter3.txt");
     EXPECT_EQ(Platform::DataFilePath("/tmp/fixture.bmp"), "/tmp/fixture.bmp");
     EXPECT_EQ(Platform::DataFilePath("data/x.bmp"), "data/x.bmp");
-    Platform::UseDataFolder("dat");
+    Platform::UseDataFolder("");
     EXPECT_EQ(Platform::DataFilePath("dat/mine.bmp"), "dat/mine.bmp");
 }
 
@@ -118,7 +118,8 @@ TEST(PlayerFolder, FilesGoThereAndTheFolderIsMadeWhenFirstNeeded)
     struct stat info{};
     ASSERT_EQ(stat((tree / "home/.local").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << "base folders made for the user are the user's own";
-    EXPECT_THROW(Platform::UsePlayerFolder(""), std::runtime_error);
+    Platform::UsePlayerFolder("");
+    EXPECT_EQ(Platform::PlayerFilePath("record.txt"), "record.txt") << "back to the current folder";
 }
 
 TEST(PlayerFolder, AFileWhereTheFolderShouldBeIsAnError)
@@ -127,6 +128,7 @@ TEST(PlayerFolder, AFileWhereTheFolderShouldBeIsAnError)
     tree.Write("taken", "x");
     Platform::UsePlayerFolder((tree / "taken").string());
     EXPECT_THROW(Platform::PlayerFilePath("record.txt"), std::runtime_error);
+    Platform::UsePlayerFolder("");
 }
 
 }  // namespace

@@ -42,7 +42,11 @@ protected:
         setenv("LC_ALL", "C", 1);
         GameOver = false;
     }
-    void TearDown() override { in.reset(); }
+    void TearDown() override
+    {
+        Platform::UsePlayerFolder("");
+        in.reset();
+    }
 
     static void Game(std::int32_t stage, std::int32_t score)
     {
