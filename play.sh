@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Korvalen and starts it in the play folder, which outlives the build:
-# the game writes its battle record into its current folder.
+# Builds Korvalen and starts it on the build's data. The battle record goes to
+# the player's folder (~/.local/share/korvalen), which outlives the build.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 
@@ -18,6 +18,4 @@ quietly() {
 [[ -x "$top/build/korvalen" ]] || echo "Building Korvalen (the first build takes a few minutes)..."
 quietly cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 quietly cmake --build "$top/build" --target korvalen gamedata
-play=$("$top/scripts/sync-play-folder.sh" "$top/build/dat")
-cd "$play"
-exec "$top/build/korvalen" "$@"
+KORVALEN_DATA_DIR="$top/build/dat" exec "$top/build/korvalen" "$@"

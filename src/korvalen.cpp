@@ -1,38 +1,25 @@
-// Korvalen: builds the application, creates the main form and runs the
-// message loop. Whatever goes wrong reaches the player as a message naming
-// its cause, and the program exits with status 1.
-//
-// korvalen               plays, recording every game into replays/
-// korvalen --replay FILE plays the replay in the window (so does korvalen FILE)
+// Korvalen: reads the command line, builds the application and its main form
+// and runs the message loop, recording every game into the player's
+// replays/ (or watching one replay). Whatever goes wrong reaches the player as
+// a message naming its cause, and the program exits with status 1; a faulty
+// command line, with status 2.
+#include "CommandLine.h"
 #include "game/GameProgram.h"
 #include "game/Replays.h"
-#include "stage/UnitEdition.h"
+#include "platform/Folders.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace {
 
-// The players' replays, beside the battle record in the game's folder.
-constexpr const char* ReplaysFolder = "replays";
-
-// The replay to watch, or "" to play.
-std::string ReplayToWatch(const std::vector<std::string>& args)
+int RunGame(const TGameOptions& options)
 {
-    if (args.empty()) return "";
-    if (args.size() == 2 && args[0] == "--replay") return args[1];
-    if (args.size() == 1 && !args[0].starts_with("-")) return args[0];
-    throw std::runtime_error("usage: korvalen [--replay FILE | FILE]");
-}
-
-int RunGame(const std::string& replay)
-{
-    StoryEdition = ChooseEdition(std::nullopt);
-    TGameProgram program(Application::TBackend::Window, Audio::TBackend::Device);
-    Replays::RecordGamesInto(ReplaysFolder);
-    if (!replay.empty()) Replays::Watch(replay);
+    StoryEdition = ChooseEdition(options.edition);
+    TGameProgram program(Application::TBackend::Window, Audio::TBackend::Device, {.findFolders = true});
+    Replays::RecordGamesInto(Platform::PlayerFilePath("replays"));
+    if (!options.replay.empty()) Replays::Watch(options.replay);
     Application::Run();
     return EXIT_SUCCESS;
 }
@@ -41,6 +28,14 @@ int RunGame(const std::string& replay)
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    return Application::RunGuarded([&] { return RunGame(ReplayToWatch(args)); });
+    const TGameOptions options = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    switch (options.action) {
+    case TProgramAction::ShowHelp: std::fputs(UsageText().c_str(), stdout); return EXIT_SUCCESS;
+    case TProgramAction::ShowVersion: std::fputs(VersionText().c_str(), stdout); return EXIT_SUCCESS;
+    case TProgramAction::UsageError:
+        std::fprintf(stderr, "korvalen: %s\n%s", options.error.c_str(), UsageText().c_str());
+        return 2;
+    case TProgramAction::Play: break;
+    }
+    return Application::RunGuarded([&] { return RunGame(options); });
 }

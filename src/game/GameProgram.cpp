@@ -1,12 +1,17 @@
 #include "GameProgram.h"
 
 #include "GameScene.h"
+#include "platform/Folders.h"
 #include "runtime/MainWindow.h"
 #include "stage/UnitStage.h"
 
-TGameProgram::TGameProgram(Application::TBackend window, Audio::TBackend audio)
+TGameProgram::TGameProgram(Application::TBackend window, Audio::TBackend audio, const TGameStart& start)
 {
     Application::Initialize(window);
+    if (start.findFolders) {
+        Platform::UseDataFolder(Platform::FindDataFolder(Platform::ThisProgramsDataSearch()));
+        Platform::UsePlayerFolder(Platform::ThisProgramsPlayerFolder());
+    }
     Application::SetTitle(ApplicationTitle);
     Audio::Open(audio);
     StartUnits();

@@ -8,11 +8,19 @@
 
 #include <memory>
 
+// What only the game itself asks of its start. The headless driver, the
+// benchmarks and the tests keep the defaults and work in their current folder.
+struct TGameStart {
+    // Finds the game's data and the player's folder as an installed game does,
+    // once the window's backend is up so that what is missing shows in a box.
+    bool findFolders = false;
+};
+
 class TGameProgram {
 public:
     // The application and its audio, the units made before the form, then the
     // form, made the main window, with its start-up: the title is showing.
-    TGameProgram(Application::TBackend window, Audio::TBackend audio);
+    TGameProgram(Application::TBackend window, Audio::TBackend audio, const TGameStart& start = {});
     // The form's shut-down (unless the message loop ran it), the units, the
     // audio and the application, in that order.
     ~TGameProgram();

@@ -11,6 +11,7 @@
 #include "graphics/UnitTCSC.h"
 #include "platform/Digest.h"
 #include "platform/FileBytes.h"
+#include "platform/Folders.h"
 #include "runtime/MyRandom.h"
 #include "runtime/MyTime.h"
 #include "runtime/UnitMain.h"
@@ -308,7 +309,7 @@ std::uint64_t GameDataDigest()
     for (const TChapter& chapter : Story)
         for (const TStoryPage& page : chapter) pictures.insert(page.picture);
     std::set<std::string> sheets;
-    for (const fs::directory_entry& entry : fs::directory_iterator("dat"))
+    for (const fs::directory_entry& entry : fs::directory_iterator(Platform::DataFilePath("dat/")))
         if (entry.path().extension() == ".bmp" && !pictures.count(entry.path().filename().string()))
             sheets.insert(entry.path().filename().string());
     std::vector<std::uint64_t> digests;

@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "FileBytes.h"
+#include "Folders.h"
 #include "WaveFile.h"
 
 #include <SDL.h>
@@ -16,9 +17,22 @@
 #include <vector>
 
 namespace Audio {
+
+const std::vector<std::string> GeneralMidiSoundFonts = {
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf3/default-GM.sf3",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+};
+
+std::string FirstExistingFile(const std::vector<std::string>& files)
+{
+    for (const std::string& file : files)
+        if (access(file.c_str(), R_OK) == 0) return file;
+    return "";
+}
+
 namespace {
 
-constexpr const char* GeneralMidiSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr int EffectChannel = 0;
 // SDL_mixer hands the music volume to FluidSynth as its gain, full volume
 // (128) meaning 1.2: six times FluidSynth's own default, enough to clip the
@@ -136,7 +150,7 @@ void FreePrepared()
 // The piece, taken from what was prepared when it is that one.
 Mix_Music* LoadMusic(const std::string& path)
 {
-    if (!prepared.music || prepared.path != path) return Mix_LoadMUS(path.c_str());
+    if (!prepared.music || prepared.path != path) return Mix_LoadMUS(Platform::DataFilePath(path).c_str());
     Mix_Music* taken = prepared.music;
     prepared = {};
     return taken;
@@ -225,7 +239,14 @@ bool InitMusic()
         Warn("no MIDI synthesizer", Mix_GetError());
         return false;
     }
-    if (!std::getenv("SDL_SOUNDFONTS")) Mix_SetSoundFonts(GeneralMidiSoundFont);
+    if (!std::getenv("SDL_SOUNDFONTS")) {
+        const std::string soundFont = FirstExistingFile(GeneralMidiSoundFonts);
+        if (soundFont.empty()) {
+            Warn("no music", "no General MIDI soundfont: install timgm6mb-soundfont or fluid-soundfont-gm");
+            return false;
+        }
+        Mix_SetSoundFonts(soundFont.c_str());
+    }
     Mix_VolumeMusic(MusicVolume);
     return true;
 }
@@ -242,7 +263,7 @@ bool PrepareMusic(const std::string& path)
 {
     if (!deviceOpen) return true;
     FreePrepared();
-    prepared.music = Mix_LoadMUS(path.c_str());
+    prepared.music = Mix_LoadMUS(Platform::DataFilePath(path).c_str());
     if (!prepared.music) {
         Warn("cannot load the music \"" + path + "\"", Mix_GetError());
         return false;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Audio {
 
@@ -30,9 +31,15 @@ void PlayWave(std::string_view path);
 // Stops any effect.
 void StopWave();
 
-// Prepares MIDI playback (FluidSynth with the General MIDI soundfont, unless
-// SDL_SOUNDFONTS names another) at the game's music level; false when music
-// cannot be played.
+// The General MIDI soundfonts tried, in order, when SDL_SOUNDFONTS names
+// none: Debian's default (the one update-alternatives selects), then TimGM6mb.
+extern const std::vector<std::string> GeneralMidiSoundFonts;
+// The first of the files that can be read, "" when none can.
+std::string FirstExistingFile(const std::vector<std::string>& files);
+// Prepares MIDI playback (FluidSynth with the first General MIDI soundfont
+// found, unless SDL_SOUNDFONTS names another) at the game's music level;
+// false when music cannot be played, after one line on stderr when no
+// soundfont is there.
 bool InitMusic();
 // Stops the music and releases the synthesizer.
 void FreeMusicPlayer();

@@ -1,9 +1,12 @@
 // Whole-file reads for the loaders of pictures, sheets and music, and the
-// careful writes of the battle record.
+// careful writes of the battle record. Asset paths ("dat/...") are read from
+// the data folder found at start-up (Folders.h).
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,16 +21,19 @@ constexpr std::size_t MaxPictureFileBytes = 64 * 1024 * 1024;
 // than maxBytes.
 std::vector<unsigned char> ReadFileBytes(const std::string& path, std::size_t maxBytes);
 
-enum class TFileKind { Missing, File, Other };
-// What is at the path: nothing, a regular file, or something else (a folder, say).
-TFileKind FileKind(const std::string& path);
-// Makes a new file holding exactly the bytes, in one write; on any failure no
-// file is left behind. Throws std::runtime_error naming the file and the cause.
-void CreateFileBytes(const std::string& path, std::string_view bytes);
-// Adds the bytes at the end of an existing file in one write; on any failure
-// the file is cut back to its length before, so what it held stays exactly as
-// it was. Throws std::runtime_error naming the file and the cause.
-void AppendFileBytes(const std::string& path, std::string_view bytes);
+// What to add to a file, given the bytes it holds now (std::nullopt when there
+// is no file yet); "" adds nothing.
+using TAddition = std::function<std::string(std::optional<std::string_view> present)>;
+// Adds to the file what `addition` makes of its present bytes, so that what
+// is added always follows from what is there. An existing file is read,
+// decided on and added to under an exclusive lock (flock) held throughout:
+// two programs adding at once each see what the other added. The addition is
+// one write; a failed one is cut back, leaving the file exactly as it was. A
+// missing file is made whole in one step (written under a name of its own
+// beside it, then linked into place), so nobody ever sees it part-written.
+// Throws std::runtime_error naming the file and the cause; a file larger than
+// maxBytes, or anything but a regular file, is refused.
+void AddToFile(const std::string& path, std::size_t maxBytes, const TAddition& addition);
 
 // A new file that grows as it is written: each Write reaches the file at once,
 // so a program killed later leaves every byte written before. Failures throw

@@ -3,12 +3,14 @@
 #include "MyString.h"
 #include "UnitMain.h"
 #include "platform/FileBytes.h"
+#include "platform/Folders.h"
 #include "platform/LocalTime.h"
 #include "platform/TextCodec.h"
 
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -78,16 +80,17 @@ void CheckText(std::string_view bytes)
     if (Torn(bytes)) Warn(std::string("\"") + ReportFile + "\" ends in the middle of a line; it is ended before the new entry");
 }
 
-void AppendEntry(const TAchievements& achievements, bool cleared)
+// What to add to the file as it is now: the whole new file with its header, or
+// the entry when the game achieved something the file does not hold yet.
+std::string Addition(std::optional<std::string_view> present, const TAchievements& achievements, bool cleared)
 {
-    const std::vector<unsigned char> file = Platform::ReadFileBytes(ReportFile, MaxReportBytes);
-    const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
-    CheckText(bytes);
+    // The first entry always records the game.
+    if (!present) return Line(Header) + ReportEntry(achievements, cleared, StampCp932());
+    CheckText(*present);
     TAchievements left = achievements;
-    if (!ScanReport(bytes, left)) return;
+    if (!ScanReport(*present, left)) return "";
     const std::string entry = ReportEntry(left, cleared, StampCp932());
-    Platform::AppendFileBytes(ReportFile, Torn(bytes) ? std::string(CrLf) + entry : entry);
-    ReportEntriesWritten += 1;
+    return Torn(*present) ? std::string(CrLf) + entry : entry;
 }
 
 }  // namespace
@@ -153,16 +156,14 @@ void WriteReport(bool cleared)
     if (ReportSuspended) return;
     const TAchievements achievements{cleared, StageNo > 0, Score > 0};
     try {
-        switch (Platform::FileKind(ReportFile)) {
-        case Platform::TFileKind::Missing:
-            // The first entry always records the game.
-            Platform::CreateFileBytes(ReportFile, Line(Header) + ReportEntry(achievements, cleared, StampCp932()));
-            ReportEntriesWritten += 1;
-            break;
-        case Platform::TFileKind::File: AppendEntry(achievements, cleared); break;
-        case Platform::TFileKind::Other:
-            throw std::runtime_error(std::string("\"") + ReportFile + "\" is not a file");
-        }
+        bool added = false;
+        Platform::AddToFile(Platform::PlayerFilePath(ReportFile), MaxReportBytes,
+                            [&](std::optional<std::string_view> present) {
+                                std::string addition = Addition(present, achievements, cleared);
+                                added = !addition.empty();
+                                return addition;
+                            });
+        if (added) ReportEntriesWritten += 1;
     } catch (const std::exception& e) {
         Warn(std::string("was not written: ") + e.what());
     }

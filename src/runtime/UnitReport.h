@@ -1,9 +1,10 @@
-// The battle record: a Japanese text file (CP932, CR LF) beside the game that
-// the player can read. When a game ends, a dated entry is appended, but after
+// The battle record: a Japanese text file (CP932, CR LF) in the player's
+// folder that the player can read. When a game ends, a dated entry is appended, but after
 // the first one only when the game achieved something new: the first clear, a
 // stage farther than ever, or a score higher than ever. The file is only ever
-// appended to; whatever goes wrong with it is reported on stderr and the game
-// goes on.
+// appended to, and what is new is decided under a lock on the file, so two
+// games ending at once never both record the same achievement; whatever goes
+// wrong with it is reported on stderr and the game goes on.
 #pragma once
 
 #include <cstdint>

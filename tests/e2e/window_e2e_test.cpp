@@ -3,7 +3,8 @@
 // come and go; shows the title, starts stage 0 on Space and the frame rate on
 // P; and ends with status 0 when the window is closed. Without its data it
 // stops with an error box naming the missing file and status 1, never
-// showing its own window; a damaged icon or sound is a line on stderr.
+// showing its own window; a damaged icon or sound is a line on stderr. The
+// installed game, moved elsewhere, starts from any folder and writes nothing there.
 #include <gtest/gtest.h>
 
 // After gtest: Xlib's macros (None, Bool, Status) would clash with it.
@@ -195,7 +196,12 @@ protected:
 
     void StartGame(const fs::path& errFile = {})
     {
-        game = Spawn({KORVALEN_PROGRAM}, {"DISPLAY=" + displayName, "SDL_AUDIODRIVER=dummy"}, playDir, errFile);
+        // The play folder is the player's folder too: the record and the
+        // replays stay inside the test's own folder.
+        game = Spawn({KORVALEN_PROGRAM},
+                     {"DISPLAY=" + displayName, "SDL_AUDIODRIVER=dummy", "KORVALEN_DATA_DIR",
+                      "KORVALEN_HOME=" + playDir.string()},
+                     playDir, errFile);
     }
 
     void Close(Window w)
@@ -318,8 +324,9 @@ TEST_F(GameWindow, RecordsAGameThatVerifiesHeadlessAndPlaysItBack)
         ASSERT_EQ(WaitExit(Spawn(args, {"DISPLAY=" + displayName}, {}), 5000ms), 0);
     };
     xdo({"windowfocus", "--sync", std::to_string(w)});
+    // Held until the game has started: a busy machine may run the title late.
     xdo({"keydown", "space"});
-    std::this_thread::sleep_for(250ms);
+    EXPECT_TRUE(WaitFor(10s, [&] { return LitPixels(display, w, 256, 0, 160, 416) > 20000; })) << "the side panel";
     xdo({"keyup", "space"});
     for (const char* k : {"Left", "z", "Right", "x", "Up"}) {
         xdo({"keydown", k});
@@ -420,10 +427,11 @@ std::string Read(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Without dat/ the first file start-up reads is missing; with dat/ but no
-// player sheet the window has been made (hidden) when the error comes.
-// Either way an error box shows without the game's window, which is never
-// mapped; closing the box ends the game with status 1, stderr naming the file.
+// Without dat/ (nor data anywhere else) the game names the places it looked
+// in; with dat/ but no player sheet the window has been made (hidden) when
+// the error comes. Either way an error box shows without the game's window,
+// which is never mapped; closing the box ends the game with status 1, stderr
+// naming what is missing.
 TEST_F(GameWindow, WithoutItsDataItStopsNamingTheFileAndNeverShowsItsWindow)
 {
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
@@ -461,9 +469,13 @@ TEST_F(GameWindow, WithoutItsDataItStopsNamingTheFileAndNeverShowsItsWindow)
         takeEvents();
         EXPECT_FALSE(seen.GameWindowShown()) << "the game's window was shown";
         const std::string err = Read(errFile);
-        const std::string missing = withData ? "dat/mine.bmp" : "dat/";
-        EXPECT_NE(err.find("korvalen: Cannot load \"" + missing), std::string::npos) << err;
-        EXPECT_NE(err.find("\": there is no such file"), std::string::npos) << err;
+        if (!withData) {
+            EXPECT_NE(err.find("korvalen: cannot find the game's data: no folder at \"dat\""), std::string::npos)
+                << err;
+            continue;
+        }
+        EXPECT_NE(err.find("korvalen: Cannot load \"dat/mine.bmp\": there is no such file"), std::string::npos)
+            << err;
         const std::smatch named = [&] {
             std::smatch m;
             std::regex_search(err, m, std::regex("Cannot load \"([^\"]+)\": there is no such file"));
@@ -495,6 +507,34 @@ TEST_F(GameWindow, ADamagedIconOrSoundIsOneLineEachAndTheGamePlaysOn)
     EXPECT_NE(err.find("korvalen: cannot load the sound \"dat/titlecall.wav\" (the file is cut short"),
               std::string::npos)
         << err;
+}
+
+// The installed tree, moved away from where it was installed (as a tree
+// installed with --prefix ~/.local is found only beside the program), started
+// from an empty folder with a home of its own: the title shows, and the
+// folder it was started from stays empty.
+TEST_F(GameWindow, TheInstalledGameStartsFromAnyFolderAndWritesNothingThere)
+{
+    const fs::path installed = playDir / "installed", moved = playDir / "moved", started = playDir / "started",
+                   home = playDir / "home";
+    const std::string install = std::string("timeout 60 '") + KORVALEN_CMAKE + "' --install '" KORVALEN_BUILD_DIR +
+                                "' --prefix '" + installed.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    fs::rename(installed, moved);
+    fs::create_directories(started);
+    fs::create_directories(home);
+    game = Spawn({(moved / KORVALEN_INSTALL_BINDIR / "korvalen").string()},
+                 {"DISPLAY=" + displayName, "SDL_AUDIODRIVER=dummy", "HOME=" + home.string(), "KORVALEN_DATA_DIR",
+                  "KORVALEN_HOME", "XDG_DATA_HOME"},
+                 started, playDir / "stderr.txt");
+    Window w = 0;
+    ASSERT_TRUE(WaitFor(15s, [&] { return (w = FindWindow(display, DefaultRootWindow(display), "Korvalen")) != 0; }))
+        << Read(playDir / "stderr.txt");
+    EXPECT_TRUE(WaitFor(20s, [&] { return LitPixels(display, w, 0, 150, 416, 10) > 50; })) << "the title line";
+    kill(game, SIGTERM);
+    EXPECT_EQ(WaitExit(game, 10000ms), 0);
+    game = -1;
+    EXPECT_TRUE(fs::is_empty(started)) << "the game wrote into the folder it was started from";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Runs a program of ours as a child in a folder, its stderr kept, stopped if
-// it outlives the limit.
+// it outlives the limit; or waits so for a child forked otherwise.
 #pragma once
 
 #include <chrono>
@@ -29,6 +29,23 @@ inline std::string ReadWholeFile(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Waits for a child of ours to end, stopping it if it outlives the limit: the
+// exit status, 128 + a signal's number, or −1 when stopped at the limit.
+inline int WaitBounded(pid_t pid, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 inline TRun RunProgram(std::vector<std::string> args, const std::filesystem::path& folder,
                        std::chrono::seconds limit = std::chrono::seconds(60))
 {
@@ -44,15 +61,5 @@ inline TRun RunProgram(std::vector<std::string> args, const std::filesystem::pat
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return {-2, "cannot start " + args.front()};
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return {-1, ReadWholeFile(errFile)};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadWholeFile(errFile)};
+    return {WaitBounded(pid, limit), ReadWholeFile(errFile)};
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::size_t Lines(const std::string& text) { return std::size_t(std::count(text.begin(), text.end(), '\n')); }
@@ -189,6 +191,26 @@ TEST(AudioSilence, NoDeviceIsSilenceWithOneLine)
     EXPECT_EQ(Lines(err), 1u) << err;
     EXPECT_NE(err.find("no audio device"), std::string::npos) << err;
     Audio::Close();
+}
+
+// The soundfont is the first of the list that can be read: a player's choice
+// made with update-alternatives wins over TimGM6mb, and nothing at all is "".
+TEST(SoundFonts, TheFirstReadableFileOfTheListIsTaken)
+{
+    const TTempFolder folder;
+    const std::string chosen = folder.Write("default-GM.sf2", "x").string();
+    const std::string fallback = folder.Write("TimGM6mb.sf2", "x").string();
+    const std::string unreadable = folder.Write("locked.sf2", "x").string();
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    const std::string missing = (folder / "default-GM.sf3").string();
+    EXPECT_EQ(Audio::FirstExistingFile({chosen, missing, fallback}), chosen);
+    EXPECT_EQ(Audio::FirstExistingFile({missing, fallback}), fallback);
+    // Root reads any file whatever its permissions.
+    if (geteuid() != 0) {
+        EXPECT_EQ(Audio::FirstExistingFile({unreadable, fallback}), fallback);
+    }
+    EXPECT_EQ(Audio::FirstExistingFile({missing}), "");
+    EXPECT_EQ(Audio::FirstExistingFile({}), "");
 }
 
 }  // namespace

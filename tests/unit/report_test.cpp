@@ -1,13 +1,17 @@
 // The battle record: what a game's entry says, when nothing is written, the
 // lines that are not records, and every way the file can fail without the
 // game stopping or the earlier entries changing.
+#include "platform/Folders.h"
 #include "platform/TextCodec.h"
 #include "runtime/UnitMain.h"
 #include "runtime/UnitReport.h"
+#include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +19,12 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +42,11 @@ protected:
         setenv("LC_ALL", "C", 1);
         GameOver = false;
     }
-    void TearDown() override { in.reset(); }
+    void TearDown() override
+    {
+        Platform::UsePlayerFolder("");
+        in.reset();
+    }
 
     static void Game(std::int32_t stage, std::int32_t score)
     {
@@ -258,6 +269,73 @@ TEST_F(Report, BytesThatAreNotShiftJisAreReportedAndSkipped)
     const std::string bytes = Bytes();
     EXPECT_NE(bytes.find(Cp932("Stage7: 800点")), std::string::npos) << "a higher score is still recorded";
     EXPECT_EQ(bytes.find(Cp932("新ステージに到達！")), std::string::npos) << "stage 7 was reached before";
+}
+
+TEST_F(Report, TheRecordGoesToThePlayersFolderNeverTheCurrentOne)
+{
+    const fs::path player = folder / "home/.local/share/korvalen";
+    Platform::UsePlayerFolder(player.string());
+    Game(2, 300);
+    WriteReport(false);
+    EXPECT_TRUE(fs::is_regular_file(player / "レポート.txt"));
+    EXPECT_FALSE(fs::exists(folder / "レポート.txt"));
+}
+
+// The points of every record line, in the file's order.
+std::vector<int> RecordedScores(const std::vector<std::string>& lines)
+{
+    std::vector<int> scores;
+    for (const std::string& line : lines)
+        if (line.starts_with("Stage0: ")) scores.push_back(std::stoi(line.substr(8)));
+    return scores;
+}
+
+// Eight games lost in stage 0 at the same moment, with 1001 to 1008 points:
+// each entry is written only if its score beats every entry already there, so
+// the new entries' scores rise. Every other round starts with no file (one
+// header however the games race to create it); the others with a long record
+// of 1000 points, whose scan keeps each game busy long enough for the others
+// to catch up with it.
+TEST_F(Report, GamesEndingAtOnceRecordOnlyWhatIsNewWhenTheirEntryIsWritten)
+{
+    constexpr int Rounds = 6;
+    constexpr std::size_t OldRecords = 20000;
+    std::string oldRecords = Cp932("コルヴァレン★たたかいのきろく\r\n");
+    for (std::size_t i = 0; i < OldRecords; ++i) oldRecords += Cp932("Stage0: 1000点\r\n");
+    for (int round = 0; round < Rounds; ++round) {
+        const bool planted = round % 2 == 1;
+        fs::remove(folder / "レポート.txt");
+        if (planted) Plant(oldRecords);
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> games;
+        for (int score = 1001; score <= 1008; ++score) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(start[1]);
+                char go = 0;
+                // Every game waits here until the parent lets all go at once.
+                if (read(start[0], &go, 1) < 0) _exit(3);
+                Game(0, score);
+                WriteReport(false);
+                _exit(0);
+            }
+            games.push_back(pid);
+        }
+        close(start[0]);
+        close(start[1]);
+        for (const pid_t game : games) EXPECT_EQ(WaitBounded(game, std::chrono::seconds(30)), 0);
+        const std::vector<std::string> lines = Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "コルヴァレン★たたかいのきろく"), 1) << "round " << round;
+        std::vector<int> scores = RecordedScores(lines);
+        ASSERT_GT(scores.size(), planted ? OldRecords : 0);
+        scores.erase(scores.begin(), scores.begin() + std::ptrdiff_t(planted ? OldRecords : 0));
+        for (std::size_t i = 1; i < scores.size(); ++i)
+            EXPECT_GT(scores[i], scores[i - 1]) << "round " << round << ": entry " << i << " was no new high score";
+        EXPECT_EQ(scores.back(), 1008) << "the best game is always recorded";
+    }
 }
 
 }  // namespace

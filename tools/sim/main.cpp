@@ -1,5 +1,6 @@
 // korvalen-sim: the game's own units run headless, with no display and no
-// sound device, in the current folder like the game: from a seed and a key
+// sound device, reading dat/ and writing the battle record in the current
+// folder (it chooses no data or player's folder): from a seed and a key
 // script it replays a run exactly and writes the state, a trace of every
 // tick, and screenshots.
 #include "SimOptions.h"
