@@ -2,6 +2,7 @@
 // message loop. Whatever goes wrong reaches the player as a message naming
 // its cause, and the program exits with status 1.
 #include "game/GameProgram.h"
+#include "platform/Settings.h"
 
 #include <cstdlib>
 
@@ -9,7 +10,9 @@ namespace {
 
 int RunGame()
 {
-    TGameProgram program(Application::TBackend::Window, Audio::TBackend::Device);
+    Application::TWindowOptions window;
+    window.settingsFile = Settings::SettingsFilePath();
+    TGameProgram program(Application::TBackend::Window, Audio::TBackend::Device, window);
     Application::Run();
     return EXIT_SUCCESS;
 }

@@ -4,9 +4,10 @@
 #include "runtime/MainWindow.h"
 #include "stage/UnitStage.h"
 
-TGameProgram::TGameProgram(Application::TBackend window, Audio::TBackend audio)
+TGameProgram::TGameProgram(Application::TBackend window, Audio::TBackend audio,
+                           const Application::TWindowOptions& windowOptions)
 {
-    Application::Initialize(window);
+    Application::Initialize(window, windowOptions);
     Application::SetTitle(ApplicationTitle);
     Audio::Open(audio);
     StartUnits();

@@ -12,7 +12,8 @@ class TGameProgram {
 public:
     // The application and its audio, the units made before the form, then the
     // form, made the main window, with its start-up: the title is showing.
-    TGameProgram(Application::TBackend window, Audio::TBackend audio);
+    TGameProgram(Application::TBackend window, Audio::TBackend audio,
+                 const Application::TWindowOptions& windowOptions = {});
     // The form's shut-down (unless the message loop ran it), the units, the
     // audio and the application, in that order.
     ~TGameProgram();

@@ -1,0 +1,113 @@
+// Pads through SDL's game controllers, in-process on SDL's virtual joystick
+// and dummy video driver: one plugged in while the window is open presses
+// the game's keys, two at once combine, and one unplugged releases its keys.
+#include "platform/Application.h"
+#include "platform/Keys.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TRecordingForm final : public TForm {
+public:
+    std::vector<std::string> keys;
+    void FormKeyDown(std::uint8_t key) override { keys.push_back("+" + std::to_string(key)); }
+    void FormKeyUp(std::uint8_t key) override { keys.push_back("-" + std::to_string(key)); }
+};
+
+std::string Press(std::uint8_t key) { return "+" + std::to_string(key); }
+std::string Release(std::uint8_t key) { return "-" + std::to_string(key); }
+
+class PadHotPlug : public ::testing::Test {
+protected:
+    TRecordingForm form;
+
+    void SetUp() override
+    {
+        // The dummy driver's window never has the focus, without which SDL
+        // holds pad input back.
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        Application::Initialize(Application::TBackend::Window);
+        Application::CreateForm(form);
+        Pump();
+        form.keys.clear();
+    }
+    void TearDown() override
+    {
+        Application::DestroyForm();
+        Application::Finalize();
+    }
+
+    // A virtual pad with every standard button and axis; its device index.
+    static int Plug()
+    {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+        desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+        desc.name = "Korvalen test pad";
+        return SDL_JoystickAttachVirtualEx(&desc);
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 3; ++i) Application::ProcessMessages();
+    }
+};
+
+TEST_F(PadHotPlug, APadPluggedInDuringPlayPressesKeysAndUnpluggedReleasesThem)
+{
+    const int index = Plug();
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    Pump();
+    ASSERT_TRUE(SDL_IsGameController(index)) << "the virtual pad has a controller mapping";
+
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    Pump();
+    EXPECT_EQ(form.keys, std::vector<std::string>{Press(VK::Z)});
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -30000);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+    Pump();
+    EXPECT_EQ(form.keys, (std::vector<std::string>{Press(VK::Z), Press(VK::Left), Press(VK::Return)}));
+
+    form.keys.clear();
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    Pump();
+    std::vector<std::string> released = form.keys;
+    std::sort(released.begin(), released.end());
+    EXPECT_EQ(released, (std::vector<std::string>{Release(VK::Return), Release(VK::Left), Release(VK::Z)}));
+}
+
+TEST_F(PadHotPlug, TwoPadsAtOnceHoldAKeyUntilBothLetGo)
+{
+    const int first = Plug(), second = Plug();
+    ASSERT_GE(second, 0) << SDL_GetError();
+    SDL_Joystick* one = SDL_JoystickOpen(first);
+    SDL_Joystick* two = SDL_JoystickOpen(second);
+    Pump();
+    SDL_JoystickSetVirtualButton(one, SDL_CONTROLLER_BUTTON_B, SDL_PRESSED);
+    SDL_JoystickSetVirtualButton(two, SDL_CONTROLLER_BUTTON_B, SDL_PRESSED);
+    Pump();
+    SDL_JoystickSetVirtualButton(one, SDL_CONTROLLER_BUTTON_B, SDL_RELEASED);
+    Pump();
+    EXPECT_EQ(form.keys, (std::vector<std::string>{Press(VK::X), Press(VK::X)})) << "the second pad still holds X";
+    SDL_JoystickClose(two);
+    SDL_JoystickDetachVirtual(second);
+    Pump();
+    ASSERT_FALSE(form.keys.empty());
+    EXPECT_EQ(form.keys.back(), Release(VK::X));
+    SDL_JoystickClose(one);
+}
+
+}  // namespace
