@@ -17,6 +17,7 @@ namespace {
 class TRecordingForm final : public TForm {
 public:
     std::vector<std::string> keys;
+    void FormCreate() override { SetClientSize(416, 416); }
     void FormKeyDown(std::uint8_t key) override { keys.push_back("+" + std::to_string(key)); }
     void FormKeyUp(std::uint8_t key) override { keys.push_back("-" + std::to_string(key)); }
 };
@@ -108,6 +109,29 @@ TEST_F(PadHotPlug, TwoPadsAtOnceHoldAKeyUntilBothLetGo)
     ASSERT_FALSE(form.keys.empty());
     EXPECT_EQ(form.keys.back(), Release(VK::X));
     SDL_JoystickClose(one);
+}
+
+// East refuses, south chooses the selected button (Yes at first); the
+// buttons the box took never reach the game as presses.
+TEST_F(PadHotPlug, TheBoxInTheWindowIsAnsweredFromAPad)
+{
+    const int index = Plug();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    Pump();
+    const struct {
+        SDL_GameControllerButton button;
+        std::int32_t answer;
+    } cases[] = {{SDL_CONTROLLER_BUTTON_B, Application::IDNO}, {SDL_CONTROLLER_BUTTON_A, Application::IDYES}};
+    for (const auto& c : cases) {
+        SDL_JoystickSetVirtualButton(pad, c.button, SDL_PRESSED);
+        EXPECT_EQ(Application::MessageBox("?", "Korvalen", Application::MB_YESNO), c.answer);
+        SDL_JoystickSetVirtualButton(pad, c.button, SDL_RELEASED);
+        Pump();
+    }
+    for (const std::string& key : form.keys) EXPECT_NE(key[0], '+') << key;
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
 }
 
 }  // namespace
