@@ -4,6 +4,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint32_t WeightOne = 256;
@@ -17,6 +21,39 @@ std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t w)
     const std::uint32_t redBlue = ((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8 & 0xFF00FFu;
     const std::uint32_t green = ((a & 0x00FF00u) * v + (b & 0x00FF00u) * w) >> 8 & 0x00FF00u;
     return redBlue | green;
+}
+
+// A row copied straight to memory, past the caches: the output is far larger
+// than they are and is read next by the display, not by us.
+void CopyRow(std::uint32_t* out, const std::uint32_t* in, std::size_t count)
+{
+#if defined(__SSE2__)
+    std::size_t i = 0;
+    for (; i < count && reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0; ++i) out[i] = in[i];
+    for (; i + 4 <= count; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+    for (; i < count; ++i) out[i] = in[i];
+#else
+    std::memcpy(out, in, count * sizeof(std::uint32_t));
+#endif
+}
+
+void FinishCopies()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+// Two rows blended byte by byte: with the weights summing to 256 every sum
+// fits 16 bits, so the loop runs on 16-bit lanes of vector registers.
+void BlendRows(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* out, std::size_t bytes,
+               std::uint32_t weight)
+{
+    const auto w = std::uint16_t(weight), v = std::uint16_t(WeightOne - weight);
+    for (std::size_t i = 0; i < bytes; ++i)
+        out[i] = std::uint8_t(std::uint16_t(upper[i] * v + lower[i] * w) >> 8);
 }
 
 // Output coordinate o of `size` samples an upscaled line of picture × m
@@ -51,19 +88,40 @@ void TPictureScaler::Prepare(std::int32_t picture, std::int32_t size)
     taps_.resize(std::size_t(size));
     for (std::int32_t o = 0; o < size; ++o)
         taps_[std::size_t(o)] = size % picture == 0 ? TTap{o / m, 0} : TapAt(o, picture, size, m);
+    MakeSpans();
+    packed_.resize(std::size_t(picture));
     across_.resize(std::size_t(picture) * std::size_t(size));
 }
 
-void TPictureScaler::ScaleRowsAcross(const TBitmap& picture)
+void TPictureScaler::MakeSpans()
 {
-    for (std::int32_t y = 0; y < picture_; ++y) {
-        const auto row = picture.Row(y);
-        std::uint32_t* out = &across_[std::size_t(y) * std::size_t(size_)];
-        for (std::int32_t o = 0; o < size_; ++o) {
-            const TTap& tap = taps_[std::size_t(o)];
-            const std::uint32_t here = Packed(row[std::size_t(tap.index)]);
-            out[o] = tap.weight == 0 ? here : Blend(here, Packed(row[std::size_t(tap.index) + 1]), tap.weight);
+    spans_.clear();
+    if (size_ < picture_) return;
+    spans_.resize(std::size_t(picture_), TSpan{0, 0});
+    for (const TTap& tap : taps_) {
+        TSpan& span = spans_[std::size_t(tap.index)];
+        if (tap.weight == 0) ++span.copies;
+        else span.weight = tap.weight;
+    }
+}
+
+// The loops below run on raw pointers: they are a frame's hottest, and the
+// sizes were checked once in Prepare and Scale.
+void TPictureScaler::ScaleRowAcross(const std::uint32_t* packed, std::uint32_t* out) const
+{
+    if (spans_.empty()) {
+        const TTap* taps = taps_.data();
+        for (std::size_t o = 0; o < std::size_t(size_); ++o) {
+            const std::uint32_t here = packed[taps[o].index];
+            out[o] = taps[o].weight == 0 ? here : Blend(here, packed[taps[o].index + 1], taps[o].weight);
         }
+        return;
+    }
+    const TSpan* spans = spans_.data();
+    for (std::size_t x = 0; x < std::size_t(picture_); ++x) {
+        const std::uint32_t here = packed[x];
+        out = std::fill_n(out, spans[x].copies, here);
+        if (spans[x].weight != 0) *out++ = Blend(here, packed[x + 1], spans[x].weight);
     }
 }
 
@@ -71,17 +129,24 @@ void TPictureScaler::Scale(const TBitmap& picture, std::uint8_t* out, std::int32
 {
     if (picture.Width() != picture_ || picture.Height() != picture_)
         throw std::invalid_argument("TPictureScaler: the picture is not the size prepared for");
-    ScaleRowsAcross(picture);
-    const std::size_t rowBytes = std::size_t(size_) * sizeof(std::uint32_t);
-    for (std::int32_t y = 0; y < size_; ++y) {
-        const TTap& tap = taps_[std::size_t(y)];
+    const std::size_t side = std::size_t(size_);
+    for (std::int32_t y = 0; y < picture_; ++y) {
+        const TPixel* row = picture.Row(y).data();
+        std::uint32_t* packed = packed_.data();
+        for (std::size_t x = 0; x < std::size_t(picture_); ++x) packed[x] = Packed(row[x]);
+        ScaleRowAcross(packed, across_.data() + std::size_t(y) * side);
+    }
+    const TTap* taps = taps_.data();
+    for (std::size_t y = 0; y < side; ++y) {
         auto* dst = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(y) * pitch);
-        const std::uint32_t* upper = &across_[std::size_t(tap.index) * std::size_t(size_)];
-        if (tap.weight == 0) {
-            std::memcpy(dst, upper, rowBytes);
+        const std::uint32_t* upper = across_.data() + std::size_t(taps[y].index) * side;
+        const std::uint32_t weight = taps[y].weight;
+        if (weight == 0) {
+            CopyRow(dst, upper, side);
             continue;
         }
-        const std::uint32_t* lower = upper + size_;
-        for (std::int32_t x = 0; x < size_; ++x) dst[x] = Blend(upper[x], lower[x], tap.weight);
+        BlendRows(reinterpret_cast<const std::uint8_t*>(upper), reinterpret_cast<const std::uint8_t*>(upper + side),
+                  reinterpret_cast<std::uint8_t*>(dst), side * sizeof(std::uint32_t), weight);
     }
+    FinishCopies();
 }

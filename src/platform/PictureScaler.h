@@ -41,9 +41,19 @@ public:
     const std::vector<TTap>& Taps() const { return taps_; }
 
 private:
-    void ScaleRowsAcross(const TBitmap& picture);
+    // Upscaling, each picture pixel is a run of plain copies and at most one
+    // sample blended with the next pixel, in that order.
+    struct TSpan {
+        std::uint32_t copies;
+        std::uint32_t weight;  // 0: no blended sample
+    };
+
+    void MakeSpans();
+    void ScaleRowAcross(const std::uint32_t* packed, std::uint32_t* out) const;
 
     std::int32_t picture_ = 0, size_ = 0;
     std::vector<TTap> taps_;
-    std::vector<std::uint32_t> across_;  // each picture row, already scaled across
+    std::vector<TSpan> spans_;            // empty when smoothing down
+    std::vector<std::uint32_t> packed_;   // one picture row, as 0x00RRGGBB
+    std::vector<std::uint32_t> across_;   // each picture row, already scaled across
 };

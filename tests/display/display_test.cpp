@@ -3,8 +3,13 @@
 #include "platform/Application.h"
 #include "support/XServer.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,7 +23,9 @@ TPixel PatternAt(std::int32_t x, std::int32_t y)
 
 class TPatternForm final : public TForm {
 public:
+    std::vector<std::uint8_t> pressed;  // the keys that reached the form
     explicit TPatternForm(const std::string& caption) { SetCaption(caption); }
+    void FormKeyDown(std::uint8_t key) override { pressed.push_back(key); }
     void FormCreate() override
     {
         SetClientSize(416, 416);
@@ -90,6 +97,40 @@ TEST_F(OnXvfb, ScaleTwoGivesAWindowOfTwoByTwoBlocks)
         }
     XDestroyImage(image);
     EXPECT_EQ(wrong, 0) << "pixels not in their 2 × 2 block's colour";
+}
+
+// F11 and Alt+Enter toggle fullscreen, which the settings keep, and never
+// reach the form: Enter with Alt is not the confirm key (Alt itself passes,
+// as before, to the form's short-cut handling).
+TEST_F(OnXvfb, TheWindowsOwnKeysToggleFullscreenAndNeverReachTheGame)
+{
+    char folder[] = "/tmp/korvalen-display-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    Application::TWindowOptions options;
+    options.settingsFile = std::string(folder) + "/korvalen/settings.ini";
+    Application::Initialize(Application::TBackend::Window, options);
+    TPatternForm form("Keys test");
+    Application::CreateForm(form);
+    const Window w = Shown("Keys test");
+    ASSERT_NE(w, 0u);
+    const auto press = [&](const std::string& keys, bool fullscreen) {
+        const pid_t child = Spawn({"xdotool", "windowfocus", "--sync", std::to_string(w), "key", keys},
+                                  {"DISPLAY=" + displayName}, {});
+        EXPECT_TRUE(WaitFor(5s, [&] {
+            Application::ProcessMessages();
+            return Application::Fullscreen() == fullscreen && Geometry(display, w).width == (fullscreen ? 1920 : 416);
+        })) << keys;
+        EXPECT_EQ(WaitExit(child, 5000ms), 0);
+    };
+    press("F11", true);
+    std::ifstream saved(options.settingsFile);
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(saved), {}).find("fullscreen = true"), std::string::npos);
+    press("alt+Return", false);
+    press("alt+KP_Enter", true);
+    press("F11", false);
+    EXPECT_EQ(std::count(form.pressed.begin(), form.pressed.end(), 13), 0) << "Enter reached the game";
+    EXPECT_EQ(std::count(form.pressed.begin(), form.pressed.end(), 122), 0) << "F11 reached the game";
+    std::filesystem::remove_all(folder);
 }
 
 // A child that looks at the window while the box is open (its middle drawn
