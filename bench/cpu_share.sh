@@ -40,8 +40,9 @@ share() {
   after=$(ticks)
   awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * t / (hz * s) }'
 }
-echo "window 416 x 416: $(share) % of one core"
+size() { xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }'; }
+echo "window $(size): $(share) % of one core"
 xdotool key F11
 sleep 2
-echo "fullscreen $screen: $(share) % of one core"
+echo "fullscreen $(size): $(share) % of one core"
 xdotool keyup z
