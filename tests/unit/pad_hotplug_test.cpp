@@ -135,3 +135,25 @@ TEST_F(PadHotPlug, TheBoxInTheWindowIsAnsweredFromAPad)
 }
 
 }  // namespace
+
+namespace {
+
+using WindowEvents = PadHotPlug;
+
+// Minimising the window pauses the game as losing the focus does: both are
+// the application's deactivation.
+TEST_F(WindowEvents, MinimisingTheWindowDeactivatesItAsLosingFocusDoes)
+{
+    for (const SDL_WindowEventID event : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST}) {
+        int deactivations = 0;
+        Application::SetOnDeactivate([&] { ++deactivations; });
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = std::uint8_t(event);
+        SDL_PushEvent(&e);
+        Pump();
+        EXPECT_EQ(deactivations, 1) << int(event);
+    }
+}
+
+}  // namespace
