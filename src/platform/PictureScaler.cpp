@@ -11,6 +11,9 @@
 namespace {
 
 constexpr std::uint32_t WeightOne = 256;
+// A run of copies is written this many at a time (two vector stores), past
+// its end when shorter: each row scaled across has this much room after it.
+constexpr std::size_t RunStep = 8;
 
 std::uint32_t Packed(const TPixel& p) { return std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b; }
 
@@ -90,7 +93,8 @@ void TPictureScaler::Prepare(std::int32_t picture, std::int32_t size)
         taps_[std::size_t(o)] = size % picture == 0 ? TTap{o / m, 0} : TapAt(o, picture, size, m);
     MakeSpans();
     packed_.resize(std::size_t(picture));
-    across_.resize(std::size_t(picture) * std::size_t(size));
+    across_.resize(2 * (std::size_t(size) + RunStep));
+    acrossRow_ = {-1, -1};
 }
 
 void TPictureScaler::MakeSpans()
@@ -120,33 +124,46 @@ void TPictureScaler::ScaleRowAcross(const std::uint32_t* packed, std::uint32_t* 
     const TSpan* spans = spans_.data();
     for (std::size_t x = 0; x < std::size_t(picture_); ++x) {
         const std::uint32_t here = packed[x];
-        out = std::fill_n(out, spans[x].copies, here);
+        const std::size_t copies = spans[x].copies;
+        std::fill_n(out, RunStep, here);
+        if (copies > RunStep) std::fill_n(out + RunStep, copies - RunStep, here);
+        out += copies;
         if (spans[x].weight != 0) *out++ = Blend(here, packed[x + 1], spans[x].weight);
     }
 }
 
+const std::uint32_t* TPictureScaler::RowAcross(const TBitmap& picture, std::int32_t y)
+{
+    const std::size_t slot = std::size_t(y % 2);
+    std::uint32_t* out = across_.data() + slot * (std::size_t(size_) + RunStep);
+    if (acrossRow_[slot] == y) return out;
+    const TPixel* row = picture.Row(y).data();
+    std::uint32_t* packed = packed_.data();
+    for (std::size_t x = 0; x < std::size_t(picture_); ++x) packed[x] = Packed(row[x]);
+    ScaleRowAcross(packed, out);
+    acrossRow_[slot] = y;
+    return out;
+}
+
+// Output rows in order: the picture rows they need are scaled across just
+// before, into two rows that stay in the nearest cache.
 void TPictureScaler::Scale(const TBitmap& picture, std::uint8_t* out, std::int32_t pitch)
 {
     if (picture.Width() != picture_ || picture.Height() != picture_)
         throw std::invalid_argument("TPictureScaler: the picture is not the size prepared for");
+    acrossRow_ = {-1, -1};
     const std::size_t side = std::size_t(size_);
-    for (std::int32_t y = 0; y < picture_; ++y) {
-        const TPixel* row = picture.Row(y).data();
-        std::uint32_t* packed = packed_.data();
-        for (std::size_t x = 0; x < std::size_t(picture_); ++x) packed[x] = Packed(row[x]);
-        ScaleRowAcross(packed, across_.data() + std::size_t(y) * side);
-    }
-    const TTap* taps = taps_.data();
     for (std::size_t y = 0; y < side; ++y) {
+        const TTap tap = taps_[y];
         auto* dst = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(y) * pitch);
-        const std::uint32_t* upper = across_.data() + std::size_t(taps[y].index) * side;
-        const std::uint32_t weight = taps[y].weight;
-        if (weight == 0) {
+        const std::uint32_t* upper = RowAcross(picture, tap.index);
+        if (tap.weight == 0) {
             CopyRow(dst, upper, side);
             continue;
         }
-        BlendRows(reinterpret_cast<const std::uint8_t*>(upper), reinterpret_cast<const std::uint8_t*>(upper + side),
-                  reinterpret_cast<std::uint8_t*>(dst), side * sizeof(std::uint32_t), weight);
+        const std::uint32_t* lower = RowAcross(picture, tap.index + 1);
+        BlendRows(reinterpret_cast<const std::uint8_t*>(upper), reinterpret_cast<const std::uint8_t*>(lower),
+                  reinterpret_cast<std::uint8_t*>(dst), side * sizeof(std::uint32_t), tap.weight);
     }
     FinishCopies();
 }

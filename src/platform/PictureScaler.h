@@ -4,6 +4,7 @@
 
 #include "Bitmap.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -50,10 +51,13 @@ private:
 
     void MakeSpans();
     void ScaleRowAcross(const std::uint32_t* packed, std::uint32_t* out) const;
+    // Picture row y scaled across; the two rows a blend needs are kept.
+    const std::uint32_t* RowAcross(const TBitmap& picture, std::int32_t y);
 
     std::int32_t picture_ = 0, size_ = 0;
     std::vector<TTap> taps_;
     std::vector<TSpan> spans_;            // empty when smoothing down
     std::vector<std::uint32_t> packed_;   // one picture row, as 0x00RRGGBB
-    std::vector<std::uint32_t> across_;   // each picture row, already scaled across
+    std::vector<std::uint32_t> across_;   // two picture rows scaled across, by the row's parity
+    std::array<std::int32_t, 2> acrossRow_{-1, -1};
 };

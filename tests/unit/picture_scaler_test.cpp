@@ -93,6 +93,43 @@ TEST(PictureScaler, SharpBilinearGivesEveryPixelAnEvenShareWithNoDoubledRows)
     }
 }
 
+// Every output pixel is its taps' blend, however the rows were computed.
+TEST(PictureScaler, EachPixelIsTheBlendItsTapsSay)
+{
+    TBitmap picture;
+    Pattern(picture, 64);
+    const auto channel = [](std::uint32_t a, std::uint32_t b, std::uint32_t w, int shift) {
+        return (((a >> shift) & 0xFF) * (256 - w) + ((b >> shift) & 0xFF) * w) >> 8;
+    };
+    const auto blend = [&](std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+        return channel(a, b, w, 16) << 16 | channel(a, b, w, 8) << 8 | channel(a, b, w, 0);
+    };
+    const auto packed = [&](std::int32_t x, std::int32_t y) {
+        const TPixel p = picture.Row(y)[std::size_t(x)];
+        return std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b;
+    };
+    for (const std::int32_t size : {40, 65, 100, 123, 200, 333}) {
+        TPictureScaler scaler;
+        scaler.Prepare(64, size);
+        const std::vector<std::uint32_t> out = Scaled(picture, size);
+        const auto& taps = scaler.Taps();
+        long wrong = 0;
+        for (std::int32_t y = 0; y < size; ++y) {
+            const auto ty = taps[std::size_t(y)];
+            for (std::int32_t x = 0; x < size; ++x) {
+                const auto tx = taps[std::size_t(x)];
+                const auto at = [&](std::int32_t row) {
+                    const std::uint32_t left = packed(tx.index, row);
+                    return tx.weight == 0 ? left : blend(left, packed(tx.index + 1, row), tx.weight);
+                };
+                const std::uint32_t want = ty.weight == 0 ? at(ty.index) : blend(at(ty.index), at(ty.index + 1), ty.weight);
+                wrong += out[std::size_t(y * size + x)] != want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "at " << size;
+    }
+}
+
 TEST(PictureScaler, ABlendedRowLiesBetweenTheRowsItJoins)
 {
     TBitmap picture;
