@@ -1,8 +1,10 @@
 #include "CommandLine.h"
 
 #include "GameVersion.h"
+#include "platform/Settings.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -45,6 +47,23 @@ std::size_t ApplyOption(const std::vector<TOptionRow>& rows, const std::vector<s
     return at + 1;
 }
 
+void ChooseScreen(TGameOptions& options, bool fullscreen)
+{
+    if (options.fullscreen && *options.fullscreen != fullscreen)
+        throw EUsage("--fullscreen and --windowed do not go together");
+    options.fullscreen = fullscreen;
+}
+
+void ChooseScale(TGameOptions& options, std::string_view value)
+{
+    std::int32_t scale = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+    if (error != std::errc{} || end != value.data() + value.size() || scale < Settings::MinScale ||
+        scale > Settings::MaxScale)
+        throw EUsage("--scale wants a whole number from 1 to 8, not \"" + std::string(value) + "\"");
+    options.scale = scale;
+}
+
 }  // namespace
 
 const std::vector<TOptionRow> GameOptionRows = {
@@ -57,6 +76,12 @@ const std::vector<TOptionRow> GameOptionRows = {
          o.edition = EditionNamed(value);
          if (!o.edition) throw EUsage("--lang wants ja or en, not \"" + std::string(value) + "\"");
      }},
+    {"--scale", "N", "show each of the game's pixels as an N x N square (1 to 8)", ChooseScale},
+    {"--fullscreen", nullptr, "start in fullscreen (F11 or Alt+Enter switches)",
+     [](TGameOptions& o, std::string_view) { ChooseScreen(o, true); }},
+    {"--windowed", nullptr, "start in a window", [](TGameOptions& o, std::string_view) { ChooseScreen(o, false); }},
+    {"--integer-scale", nullptr, "in fullscreen, enlarge by whole multiples only",
+     [](TGameOptions& o, std::string_view) { o.integerScale = true; }},
     {"--replay", "FILE", "watch a replay in the window (so does a lone FILE)",
      [](TGameOptions& o, std::string_view value) {
          if (!o.replay.empty()) throw EUsage("one replay at a time");

@@ -4,6 +4,7 @@
 
 #include "stage/UnitEdition.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,9 @@ struct TGameOptions {
     std::string error;                 // for UsageError: one line naming the faulty argument
     std::optional<TEdition> edition;   // --lang; none: the locale decides
     std::string replay;                // --replay FILE, or a lone FILE: the replay to watch
+    std::optional<std::int32_t> scale;  // --scale N; none: the settings', else from the screen
+    std::optional<bool> fullscreen;     // --fullscreen or --windowed; none: the settings'
+    bool integerScale = false;          // --integer-scale
 };
 
 // A faulty argument or value; its text is the one line shown before the usage.

@@ -7,6 +7,7 @@
 #include "game/GameProgram.h"
 #include "game/Replays.h"
 #include "platform/Folders.h"
+#include "platform/Settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,10 +15,23 @@
 
 namespace {
 
+// The game's own start: its folders found as an installed game finds them,
+// and the window as the command line and the settings file ask.
+TGameStart StartOf(const TGameOptions& options)
+{
+    TGameStart start;
+    start.findFolders = true;
+    start.window.scale = options.scale;
+    start.window.fullscreen = options.fullscreen;
+    start.window.integerScale = options.integerScale;
+    start.window.settingsFile = Settings::SettingsFilePath();
+    return start;
+}
+
 int RunGame(const TGameOptions& options)
 {
     StoryEdition = ChooseEdition(options.edition);
-    TGameProgram program(Application::TBackend::Window, Audio::TBackend::Device, {.findFolders = true});
+    TGameProgram program(Application::TBackend::Window, Audio::TBackend::Device, StartOf(options));
     Replays::RecordGamesInto(Platform::PlayerFilePath("replays"));
     if (!options.replay.empty()) Replays::Watch(options.replay);
     Application::Run();

@@ -7,7 +7,7 @@
 
 TGameProgram::TGameProgram(Application::TBackend window, Audio::TBackend audio, const TGameStart& start)
 {
-    Application::Initialize(window);
+    Application::Initialize(window, start.window);
     if (start.findFolders) {
         Platform::UseDataFolder(Platform::FindDataFolder(Platform::ThisProgramsDataSearch()));
         Platform::UsePlayerFolder(Platform::ThisProgramsPlayerFolder());

@@ -14,6 +14,8 @@ struct TGameStart {
     // Finds the game's data and the player's folder as an installed game does,
     // once the window's backend is up so that what is missing shows in a box.
     bool findFolders = false;
+    // How the window shows the picture, and the settings file that remembers it.
+    Application::TWindowOptions window;
 };
 
 class TGameProgram {

@@ -6,26 +6,40 @@
 #include "Displays.h"
 #include "Fonts.h"
 #include "Keys.h"
+#include "PictureScaler.h"
+#include "Settings.h"
+#include "WindowBox.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <span>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 namespace {
 
 constexpr const char* IconPath = "dat/icon.bmp";
+constexpr std::int32_t DefaultClientSide = 416;
 
-enum class THeadlessEventKind { KeyDown, KeyUp, Deactivate, Close };
+enum class THeadlessEventKind { KeyDown, KeyUp, PadButtonDown, PadButtonUp, PadAxis, PadRemoved, Deactivate, Close };
 struct THeadlessEvent {
     THeadlessEventKind kind;
-    std::uint8_t key;
+    std::uint8_t key = 0;
+    std::int32_t pad = 0;
+    TPadButton button = TPadButton::A;
+    TPadAxis axis = TPadAxis::LeftX;
+    std::int32_t value = 0;
 };
+
+void DispatchKey(bool down, std::uint8_t vk);
 
 struct TState {
     Application::TBackend backend = Application::TBackend::Headless;
@@ -37,7 +51,23 @@ struct TState {
     std::uint32_t presentedGeneration = 0;
     bool exposed = false;
 
+    // Keys and pads, combined per key before the form sees them.
+    TKeySources sources{DispatchKey};
+    // The open message box, and its answer once given.
+    TWindowBox* box = nullptr;
+    std::optional<std::int32_t> boxAnswer;
+
     SDL_Window* window = nullptr;
+    Application::TWindowOptions options;
+    Settings::TStored stored;
+    std::int32_t scale = 1;
+    bool fullscreen = false;
+    bool enterSwallowed = false;  // Enter went to Alt+Enter: its repeats and release too
+    TPictureScaler scaler;
+    TPictureLayout layout;
+    std::int32_t surfaceWidth = 0, surfaceHeight = 0;
+    SDL_Surface* staging = nullptr;  // for a window whose pixels are not 32-bit RGB
+    std::array<SDL_GameController*, TKeySources::MaxPads> pads{};
 
     std::function<void()> eventSource;
     std::deque<THeadlessEvent> events;
@@ -49,6 +79,12 @@ struct TState {
 };
 
 TState state;
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
 
 bool Windowed() { return state.backend == Application::TBackend::Window && state.window; }
 
@@ -89,39 +125,95 @@ void KeyUp(std::uint8_t vk)
     if (vk != 0 && state.form) state.form->FormKeyUp(vk);
 }
 
+void DispatchKey(bool down, std::uint8_t vk)
+{
+    if (down) KeyDown(vk);
+    else KeyUp(vk);
+}
+
+// The form empties its key table when activation goes; the sources forget
+// too, since releases that happen elsewhere never arrive.
 void Deactivated()
 {
+    state.sources.Forget();
     if (state.onDeactivate) state.onDeactivate();
 }
 
-// Most X servers show 24-bit colour as 0x00RRGGBB words: converted here.
-// SDL's general converter serves any other layout.
-void CopyToSurface(const TBitmap& client, SDL_Surface& surface)
+void TakeBoxInput(std::optional<TBoxInput> input)
 {
-    const std::int32_t width = std::min(client.Width(), surface.w), height = std::min(client.Height(), surface.h);
-    auto* const pixels = static_cast<std::uint8_t*>(surface.pixels);
-    if (surface.format->format != SDL_PIXELFORMAT_RGB888) {
-        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_BGR24, client.Pixels().data(), client.Width() * 3,
-                          surface.format->format, pixels, surface.pitch);
-        return;
-    }
-    for (std::int32_t y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * std::size_t(surface.pitch));
-        RowToXrgb(client.Row(y).first(std::size_t(width)), std::span(row, std::size_t(width)));
-    }
+    if (!state.box || !input || state.boxAnswer) return;
+    state.boxAnswer = state.box->Take(*input);
 }
 
-// The client area goes straight into the window's framebuffer (the X
-// server's shared memory where it has it): no texture, no second copy.
-void PresentWindow(const TBitmap& client)
+void Keyboard(bool down, std::uint8_t vk, bool repeat)
 {
-    if (client.Width() == 0 || client.Height() == 0) return;
+    if (vk == 0) return;
+    if (state.box && down && !repeat) TakeBoxInput(BoxInputOfKey(vk));
+    state.sources.Keyboard(down, vk);
+}
+
+void PadButton(std::int32_t pad, TPadButton button, bool down)
+{
+    if (state.box && down) TakeBoxInput(BoxInputOfPad(button));
+    state.sources.PadButton(pad, button, down);
+}
+
+TScaling Scaling()
+{
+    return state.fullscreen && !state.options.integerScale ? TScaling::SharpBilinear : TScaling::Whole;
+}
+
+bool RgbSurface(const SDL_Surface* surface)
+{
+    const std::uint32_t format = surface->format->format;
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+// The picture scaled into its square of the window's pixels; a window whose
+// pixels are not 32-bit RGB gets it through a staging surface.
+void DrawScaled(SDL_Surface* surface, const TBitmap& picture, const SDL_Rect& place)
+{
+    SDL_Surface* target = surface;
+    if (!RgbSurface(surface)) {
+        if (!state.staging || state.staging->w != place.w) {
+            SDL_FreeSurface(state.staging);
+            state.staging = SDL_CreateRGBSurfaceWithFormat(0, place.w, place.h, 32, SDL_PIXELFORMAT_RGB888);
+            if (!state.staging) throw std::runtime_error(std::string("cannot draw the window: ") + SDL_GetError());
+        }
+        target = state.staging;
+    }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    const std::int32_t x = target == surface ? place.x : 0, y = target == surface ? place.y : 0;
+    auto* pixels = static_cast<std::uint8_t*>(target->pixels);
+    state.scaler.Scale(picture, pixels + std::ptrdiff_t(y) * target->pitch + std::ptrdiff_t(x) * 4, target->pitch);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    SDL_Rect to = place;
+    if (target != surface) SDL_BlitSurface(target, nullptr, surface, &to);
+}
+
+// Draws the picture into the window's own pixels, scaled and centred; the
+// black around it only when the window's size or place changed or it was
+// uncovered.
+void PresentWindow(const TBitmap& picture, bool exposed)
+{
+    if (picture.Width() == 0 || picture.Width() != picture.Height()) return;
     SDL_Surface* surface = SDL_GetWindowSurface(state.window);
     if (!surface) throw std::runtime_error(std::string("cannot draw the window: ") + SDL_GetError());
-    if (SDL_LockSurface(surface) != 0) throw std::runtime_error(std::string("cannot draw the window: ") + SDL_GetError());
-    CopyToSurface(client, *surface);
-    SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(state.window);
+    const TPictureLayout layout = LayoutPicture(picture.Width(), surface->w, surface->h, Scaling());
+    if (layout.size == 0) return;
+    const bool whole = exposed || !(layout == state.layout) || surface->w != state.surfaceWidth ||
+                       surface->h != state.surfaceHeight;
+    if (whole) {
+        SDL_FillRect(surface, nullptr, 0);
+        state.layout = layout;
+        state.surfaceWidth = surface->w;
+        state.surfaceHeight = surface->h;
+    }
+    if (state.scaler.Size() != layout.size) state.scaler.Prepare(picture.Width(), layout.size);
+    const SDL_Rect place{layout.x, layout.y, layout.size, layout.size};
+    DrawScaled(surface, picture, place);
+    if (whole) SDL_UpdateWindowSurface(state.window);
+    else SDL_UpdateWindowSurfaceRects(state.window, &place, 1);
 }
 
 // Shows the client area when something was drawn on it since the last time.
@@ -131,9 +223,10 @@ void PresentIfDrawn()
     TBitmap& client = state.form->Client();
     if (client.Generation() == state.presentedGeneration && !state.exposed) return;
     state.presentedGeneration = client.Generation();
+    const bool exposed = state.exposed;
     state.exposed = false;
     ++state.presentCount;
-    if (Windowed()) PresentWindow(client);
+    if (Windowed()) PresentWindow(client, exposed);
 }
 
 // Whether the next ProcessMessages has something to do before any new event.
@@ -146,9 +239,150 @@ bool WorkWaiting()
 void HandleWindowEvent(const SDL_WindowEvent& e)
 {
     switch (e.event) {
-    case SDL_WINDOWEVENT_FOCUS_LOST: Deactivated(); break;
-    case SDL_WINDOWEVENT_EXPOSED: state.exposed = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED: Deactivated(); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: state.exposed = true; break;
     case SDL_WINDOWEVENT_CLOSE: state.terminated = true; break;
+    default: break;
+    }
+}
+
+// An X server without a window manager ignores fullscreen requests: there the
+// window itself loses its border and covers its display, and gets both back.
+bool NoWindowManager()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string(driver) == "x11" && !EwmhWindowManagerRuns(Environment("DISPLAY"));
+}
+
+void CoverDisplay(bool on)
+{
+    SDL_Rect bounds{};
+    if (on && SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(state.window)), &bounds) != 0) return;
+    SDL_SetWindowBordered(state.window, on ? SDL_FALSE : SDL_TRUE);
+    if (on) {
+        SDL_SetWindowPosition(state.window, bounds.x, bounds.y);
+        SDL_SetWindowSize(state.window, bounds.w, bounds.h);
+        return;
+    }
+    const std::int32_t side = state.form ? state.form->Client().Width() : DefaultClientSide;
+    SDL_SetWindowSize(state.window, side * state.scale, side * state.scale);
+    SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+// Desktop fullscreen: the window covers the screen without changing its mode.
+// The pointer hides there.
+bool ApplyFullscreen(bool on)
+{
+    if (NoWindowManager()) {
+        CoverDisplay(on);
+    } else if (SDL_SetWindowFullscreen(state.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        std::fprintf(stderr, "korvalen: cannot %s fullscreen (%s)\n", on ? "go" : "leave", SDL_GetError());
+        return false;
+    }
+    state.fullscreen = on;
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+    state.exposed = true;
+    return true;
+}
+
+// The player's choice is kept for the next start.
+void ToggleFullscreen()
+{
+    if (!ApplyFullscreen(!state.fullscreen)) return;
+    state.stored.fullscreen = state.fullscreen;
+    if (!state.options.settingsFile.empty()) Settings::Write(state.options.settingsFile, state.stored);
+}
+
+// F11 and Alt+Enter, the window's own keys: they toggle fullscreen and never
+// reach the game. An Enter that came with Alt stays the window's until released.
+bool WindowKey(const SDL_KeyboardEvent& k)
+{
+    const bool down = k.type == SDL_KEYDOWN;
+    const bool enter = k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER;
+    if (enter && down && !k.repeat && (k.keysym.mod & KMOD_ALT) && !state.enterSwallowed) {
+        state.enterSwallowed = true;
+        ToggleFullscreen();
+        return true;
+    }
+    if (enter && state.enterSwallowed) {
+        if (!down) state.enterSwallowed = false;
+        return true;
+    }
+    if (k.keysym.sym != SDLK_F11) return false;
+    if (down && !k.repeat) ToggleFullscreen();
+    return true;
+}
+
+void HandleKey(const SDL_KeyboardEvent& k)
+{
+    if (WindowKey(k)) return;
+    Keyboard(k.type == SDL_KEYDOWN, SdlKeyToVk(k.keysym.sym), k.repeat != 0);
+}
+
+std::optional<TPadButton> PadButtonOf(std::uint8_t button)
+{
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return TPadButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return TPadButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return TPadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y: return TPadButton::Y;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return TPadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return TPadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_START: return TPadButton::Start;
+    case SDL_CONTROLLER_BUTTON_BACK: return TPadButton::Back;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return TPadButton::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return TPadButton::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return TPadButton::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return TPadButton::Right;
+    default: return std::nullopt;
+    }
+}
+
+// A pad plugged in (also one there at start-up) is opened; one unplugged is
+// closed, and what it held is released.
+void HandlePadDevice(const SDL_ControllerDeviceEvent& e)
+{
+    if (e.type == SDL_CONTROLLERDEVICEADDED) {
+        const auto free = std::find(state.pads.begin(), state.pads.end(), nullptr);
+        if (free != state.pads.end() && !SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(e.which)))
+            *free = SDL_GameControllerOpen(e.which);
+        return;
+    }
+    if (e.type != SDL_CONTROLLERDEVICEREMOVED) return;
+    state.sources.PadRemoved(e.which);
+    SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.which);
+    const auto held = std::find(state.pads.begin(), state.pads.end(), pad);
+    if (!pad || held == state.pads.end()) return;
+    SDL_GameControllerClose(pad);
+    *held = nullptr;
+}
+
+void HandlePadButton(const SDL_ControllerButtonEvent& e)
+{
+    if (const std::optional<TPadButton> button = PadButtonOf(e.button))
+        PadButton(e.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN);
+}
+
+void HandlePadAxis(const SDL_ControllerAxisEvent& e)
+{
+    if (e.axis == SDL_CONTROLLER_AXIS_LEFTX) state.sources.PadAxis(e.which, TPadAxis::LeftX, e.value);
+    if (e.axis == SDL_CONTROLLER_AXIS_LEFTY) state.sources.PadAxis(e.which, TPadAxis::LeftY, e.value);
+}
+
+void HandleSdlEvent(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT: state.terminated = true; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: HandleKey(e.key); break;
+    case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED: HandlePadDevice(e.cdevice); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: HandlePadButton(e.cbutton); break;
+    case SDL_CONTROLLERAXISMOTION: HandlePadAxis(e.caxis); break;
     default: break;
     }
 }
@@ -156,15 +390,7 @@ void HandleWindowEvent(const SDL_WindowEvent& e)
 void PumpSdlEvents()
 {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-        case SDL_QUIT: state.terminated = true; break;
-        case SDL_KEYDOWN: KeyDown(SdlKeyToVk(e.key.keysym.sym)); break;
-        case SDL_KEYUP: KeyUp(SdlKeyToVk(e.key.keysym.sym)); break;
-        case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
-        default: break;
-        }
-    }
+    while (SDL_PollEvent(&e)) HandleSdlEvent(e);
 }
 
 void PumpHeadlessEvents()
@@ -174,8 +400,12 @@ void PumpHeadlessEvents()
         const THeadlessEvent e = state.events.front();
         state.events.pop_front();
         switch (e.kind) {
-        case THeadlessEventKind::KeyDown: KeyDown(e.key); break;
-        case THeadlessEventKind::KeyUp: KeyUp(e.key); break;
+        case THeadlessEventKind::KeyDown: Keyboard(true, e.key, false); break;
+        case THeadlessEventKind::KeyUp: Keyboard(false, e.key, false); break;
+        case THeadlessEventKind::PadButtonDown: PadButton(e.pad, e.button, true); break;
+        case THeadlessEventKind::PadButtonUp: PadButton(e.pad, e.button, false); break;
+        case THeadlessEventKind::PadAxis: state.sources.PadAxis(e.pad, e.axis, e.value); break;
+        case THeadlessEventKind::PadRemoved: state.sources.PadRemoved(e.pad); break;
         case THeadlessEventKind::Deactivate: Deactivated(); break;
         case THeadlessEventKind::Close: state.terminated = true; break;
         }
@@ -214,56 +444,85 @@ void SetWindowIcon()
     SDL_FreeSurface(surface);
 }
 
+// The largest scale whose window fits in three quarters of the screen's
+// usable height: 1 on 1080 lines, 2 on 1440, 3 on 2160.
+std::int32_t ScaleForScreen(std::int32_t side)
+{
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return Settings::MinScale;
+    return std::clamp(usable.h * 3 / 4 / side, Settings::MinScale, Settings::MaxScale);
+}
+
+std::int32_t ChosenScale(std::int32_t side)
+{
+    if (state.options.scale) return std::clamp(*state.options.scale, Settings::MinScale, Settings::MaxScale);
+    if (state.stored.scale != 0) return state.stored.scale;
+    return ScaleForScreen(side);
+}
+
 void CreateWindow(TForm& form)
 {
-    const std::int32_t w = form.Client().Width() > 0 ? form.Client().Width() : 416;
-    const std::int32_t h = form.Client().Height() > 0 ? form.Client().Height() : 416;
-    state.window = SDL_CreateWindow(form.Caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                    SDL_WINDOW_HIDDEN);
-    if (!state.window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
-    // A 416 × 416 picture a frame needs no GPU: it is drawn into the window's
-    // own framebuffer (not one emulated through GL), so no GL driver is loaded
-    // at all, which halves the memory the game takes.
+    const std::int32_t w = form.Client().Width() > 0 ? form.Client().Width() : DefaultClientSide;
+    const std::int32_t h = form.Client().Height() > 0 ? form.Client().Height() : DefaultClientSide;
+    state.scale = ChosenScale(std::max(w, h));
+    // A picture a frame needs no GPU: it is scaled into the window's own
+    // framebuffer (not one emulated through GL), so no GL driver is loaded
+    // at all, which halves the memory the game takes. The window asks for
+    // device pixels, so that a scaled desktop does not blur it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    state.window = SDL_CreateWindow(form.Caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    w * state.scale, h * state.scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!state.window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
     if (!SDL_GetWindowSurface(state.window))
         throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
     SetWindowIcon();
 }
 
-std::int32_t ShowSdlMessageBox(const std::string& text, const std::string& caption, std::int32_t flags)
+// SDL's game controllers: the mappings of SDL_GAMECONTROLLERCONFIG (SDL reads
+// it itself) and of a gamecontrollerdb.txt beside the settings. No pads is
+// one line on stderr; the keyboard still plays.
+void OpenPads()
 {
-    const bool yesNo = flags == Application::MB_YESNO;
-    const SDL_MessageBoxButtonData yesNoButtons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, Application::IDYES, "Yes"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, Application::IDNO, "No"},
-    };
-    const SDL_MessageBoxButtonData okButton[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, Application::IDOK, "OK"},
-    };
-    const SDL_MessageBoxData box{
-        yesNo ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_WARNING,
-        state.window,
-        caption.c_str(),
-        text.c_str(),
-        yesNo ? 2 : 1,
-        yesNo ? yesNoButtons : okButton,
-        nullptr,
-    };
-    int pressed = yesNo ? Application::IDNO : Application::IDOK;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0)
-        pressed = yesNo ? Application::IDNO : Application::IDOK;
-    return pressed;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "korvalen: no game pads (%s)\n", SDL_GetError());
+        return;
+    }
+    if (state.options.settingsFile.empty()) return;
+    const std::filesystem::path mappings =
+        std::filesystem::path(state.options.settingsFile).parent_path() / "gamecontrollerdb.txt";
+    std::error_code error;
+    if (std::filesystem::exists(mappings, error) &&
+        SDL_GameControllerAddMappingsFromFile(mappings.c_str()) < 0)
+        std::fprintf(stderr, "korvalen: cannot read the pad mappings \"%s\" (%s)\n", mappings.c_str(),
+                     SDL_GetError());
+}
+
+// The box's own loop: the frame loop stands still while it is open; the
+// window stays alive and its keys (F11, Alt+Enter) still work.
+std::int32_t ShowWindowBox(const std::string& text, const std::string& caption, std::int32_t flags)
+{
+    TWindowBox box(text, caption, flags == Application::MB_YESNO);
+    TBitmap shown;
+    state.box = &box;
+    state.boxAnswer.reset();
+    state.sources.SetMuted(true);
+    bool exposed = true;
+    while (!state.boxAnswer && !state.terminated) {
+        box.Draw(state.form->Client(), shown);
+        PresentWindow(shown, exposed);
+        exposed = false;
+        if (SDL_WaitEventTimeout(nullptr, 100)) PumpSdlEvents();
+        exposed = std::exchange(state.exposed, false);
+    }
+    state.box = nullptr;
+    state.sources.SetMuted(false);
+    state.exposed = true;
+    return state.boxAnswer.value_or(box.Refusal());
 }
 
 constexpr std::uint32_t DisplayRetryMs = 2000;
 constexpr std::uint32_t DisplayRetryPauseMs = 20;
 constexpr const char* DefaultWaylandDisplay = "wayland-0";
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 std::string Lowercase(std::string text)
 {
@@ -343,7 +602,7 @@ void TForm::SetCaption(const std::string& utf8Caption)
 void TForm::SetClientSize(std::int32_t width, std::int32_t height)
 {
     client_.SetSize(width, height);
-    if (this == state.form && Windowed()) SDL_SetWindowSize(state.window, width, height);
+    if (this == state.form && Windowed()) SDL_SetWindowSize(state.window, width * state.scale, height * state.scale);
 }
 
 void TForm::CenterOnScreen()
@@ -362,13 +621,16 @@ void TForm::SetColor(TColor color)
 
 namespace Application {
 
-void Initialize(TBackend backend)
+void Initialize(TBackend backend, const TWindowOptions& window)
 {
     state = TState{};
     state.backend = backend;
     if (backend == TBackend::Window) {
+        state.options = window;
+        state.stored = Settings::Read(window.settingsFile);
         InitVideo();
         SDL_StopTextInput();
+        OpenPads();
     }
     state.initialized = true;
 }
@@ -388,6 +650,7 @@ void CreateForm(TForm& form)
         SDL_SetWindowTitle(state.window, form.Caption().c_str());
         SDL_ShowWindow(state.window);
         SDL_RaiseWindow(state.window);
+        if (state.options.fullscreen.value_or(state.stored.fullscreen)) ApplyFullscreen(true);
     }
 }
 
@@ -432,10 +695,15 @@ void WaitMessage(std::uint32_t timeoutMs)
 void PostMessage(std::uint32_t message) { state.posted.push_back(message); }
 bool Terminated() { return state.terminated; }
 void SetOnDeactivate(std::function<void()> handler) { state.onDeactivate = std::move(handler); }
+bool Fullscreen() { return state.fullscreen; }
+std::int32_t WindowScale() { return state.scale; }
 
 void Finalize()
 {
     Fonts::Shutdown();
+    for (SDL_GameController* pad : state.pads)
+        if (pad) SDL_GameControllerClose(pad);
+    if (state.staging) SDL_FreeSurface(state.staging);
     if (state.window) SDL_DestroyWindow(state.window);
     if (state.backend == TBackend::Window && state.initialized) SDL_Quit();
     state = TState{};
@@ -446,7 +714,7 @@ std::int32_t MessageBox(const std::string& utf8Text, const std::string& utf8Capt
     state.lastBoxText = utf8Text;
     state.lastBoxCaption = utf8Caption;
     ++state.boxCount;
-    if (Windowed()) return ShowSdlMessageBox(utf8Text, utf8Caption, flags);
+    if (Windowed() && state.form) return ShowWindowBox(utf8Text, utf8Caption, flags);
     if (!state.answers.empty()) {
         const std::int32_t answer = state.answers.front();
         state.answers.pop_front();
@@ -483,6 +751,16 @@ namespace Headless {
 void SetEventSource(std::function<void()> source) { state.eventSource = std::move(source); }
 void KeyDown(std::uint8_t key) { state.events.push_back({THeadlessEventKind::KeyDown, key}); }
 void KeyUp(std::uint8_t key) { state.events.push_back({THeadlessEventKind::KeyUp, key}); }
+void PadButton(std::int32_t pad, TPadButton button, bool down)
+{
+    const auto kind = down ? THeadlessEventKind::PadButtonDown : THeadlessEventKind::PadButtonUp;
+    state.events.push_back({.kind = kind, .pad = pad, .button = button});
+}
+void PadAxis(std::int32_t pad, TPadAxis axis, std::int32_t value)
+{
+    state.events.push_back({.kind = THeadlessEventKind::PadAxis, .pad = pad, .axis = axis, .value = value});
+}
+void PadRemoved(std::int32_t pad) { state.events.push_back({.kind = THeadlessEventKind::PadRemoved, .pad = pad}); }
 void Deactivate() { state.events.push_back({THeadlessEventKind::Deactivate, 0}); }
 void Close() { state.events.push_back({THeadlessEventKind::Close, 0}); }
 void AnswerMessageBox(std::int32_t answer) { state.answers.push_back(answer); }

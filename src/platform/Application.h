@@ -4,9 +4,11 @@
 #pragma once
 
 #include "Bitmap.h"
+#include "PadInput.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // The main window. Its client area is a 24-bit bitmap: whatever is drawn on
@@ -52,9 +54,21 @@ enum class TBackend {
     Headless,  // no display: events come from the scripted source, message boxes from answers
 };
 
+// How the window shows the client area, as chosen for this run. The window
+// shows it at a whole-number scale, each pixel a scale × scale square; in
+// fullscreen it fills the screen's height, centred on black.
+struct TWindowOptions {
+    std::optional<std::int32_t> scale;  // 1 to 8; unset: the settings file's, else from the screen
+    std::optional<bool> fullscreen;     // unset: the settings file's
+    bool integerScale = false;          // fullscreen in whole multiples only
+    // settings.ini, read at start-up and written when the player toggles
+    // fullscreen; its folder may hold a gamecontrollerdb.txt. Empty: none.
+    std::string settingsFile;
+};
+
 // Initialises the application with a backend; throws std::runtime_error when
 // no window can be opened, naming the display asked for and what answered.
-void Initialize(TBackend backend);
+void Initialize(TBackend backend, const TWindowOptions& window = {});
 // The application's title (the name the desktop shows for the program).
 void SetTitle(const std::string& utf8Title);
 // Makes the form the main window, shows it and runs its FormCreate.
@@ -81,6 +95,10 @@ bool Terminated();
 void SetOnDeactivate(std::function<void()> handler);
 // Closes the window and releases the backend.
 void Finalize();
+// Whether the window fills the screen; F11 and Alt+Enter toggle it.
+bool Fullscreen();
+// The window's scale, each client pixel a scale × scale square.
+std::int32_t WindowScale();
 
 // Message box buttons and answers, with the original numbers.
 constexpr std::int32_t MB_OK = 0;
@@ -88,7 +106,8 @@ constexpr std::int32_t MB_YESNO = 4;
 constexpr std::int32_t IDOK = 1;
 constexpr std::int32_t IDYES = 6;
 constexpr std::int32_t IDNO = 7;
-// Shows a modal message box and returns the button pressed.
+// Shows a modal message box in the window, over the client area, answered by
+// keys or a pad, and returns the button pressed.
 std::int32_t MessageBox(const std::string& utf8Text, const std::string& utf8Caption,
                         std::int32_t flags);
 // Shows a fatal error where a player can see it (a message box if a window can
@@ -107,6 +126,10 @@ namespace Headless {
 void SetEventSource(std::function<void()> source);
 void KeyDown(std::uint8_t key);
 void KeyUp(std::uint8_t key);
+// Pads, told apart by the caller's numbers; they combine with the keys.
+void PadButton(std::int32_t pad, TPadButton button, bool down);
+void PadAxis(std::int32_t pad, TPadAxis axis, std::int32_t value);
+void PadRemoved(std::int32_t pad);
 void Deactivate();
 void Close();
 // Queues the answer for the next message box (IDOK when none is queued).

@@ -4,7 +4,6 @@
 #include "Fonts.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -295,24 +294,4 @@ void TBitmap::Mask(TPixel transparent)
     const TPixel white{255, 255, 255};
     for (TPixel& p : pixels_) p = (p == transparent) ? white : TPixel{};
     Touch();
-}
-
-// Blue, green, red bytes read as a little-endian word are 0x00RRGGBB plus the
-// next pixel's blue: four pixels are three words, taken apart with shifts.
-void RowToXrgb(std::span<const TPixel> from, std::span<std::uint32_t> to)
-{
-    static_assert(std::endian::native == std::endian::little);
-    if (to.size() < from.size()) throw std::out_of_range("RowToXrgb: the target row is too short");
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(from.data());
-    std::uint32_t* out = to.data();
-    std::size_t left = from.size();
-    for (; left >= 4; left -= 4, bytes += 12, out += 4) {
-        std::uint32_t w[3];
-        std::memcpy(w, bytes, sizeof w);
-        out[0] = w[0] & 0xFFFFFFu;
-        out[1] = (w[0] >> 24 | w[1] << 8) & 0xFFFFFFu;
-        out[2] = (w[1] >> 16 | w[2] << 16) & 0xFFFFFFu;
-        out[3] = w[2] >> 8;
-    }
-    for (; left > 0; --left, bytes += 3) *out++ = std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[1]) << 8 | bytes[0];
 }

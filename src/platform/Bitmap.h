@@ -105,10 +105,6 @@ private:
     TColor fontColor_ = clBlack;
 };
 
-// Copies a row as 0x00RRGGBB words, the way most X servers keep 24-bit
-// colour; to holds at least as many words as from has pixels.
-void RowToXrgb(std::span<const TPixel> from, std::span<std::uint32_t> to);
-
 class TBitmap {
 public:
     TBitmap() : canvas_(*this) {}

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -184,4 +185,25 @@ std::string WaylandFailure(const std::string& display)
     const int answer = ConnectUnix(path, false);
     if (answer == 0) return "";
     return "no Wayland compositor answers at " + path + " (" + std::strerror(answer) + ")";
+}
+
+bool EwmhWindowManagerRuns(const std::string& display)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    bool runs = false;
+    if (!xcb_connection_has_error(c)) {
+        constexpr std::string_view name = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(name.size()), name.data()), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_get_property_reply_t* property =
+            atom && atom->atom != XCB_ATOM_NONE
+                ? xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr)
+                : nullptr;
+        runs = property && xcb_get_property_value_length(property) == 4;
+        std::free(property);
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return runs;
 }

@@ -32,3 +32,7 @@ private:
 
 // Why no Wayland compositor answers at the display name; empty when one does.
 std::string WaylandFailure(const std::string& display);
+
+// Whether a window manager that takes fullscreen requests (EWMH) runs on the
+// X display. Without one a window is made to cover the screen by hand.
+bool EwmhWindowManagerRuns(const std::string& display);

@@ -5,12 +5,9 @@
 // stops with an error box naming the missing file and status 1, never
 // showing its own window; a damaged icon or sound is a line on stderr. The
 // installed game, moved elsewhere, starts from any folder and writes nothing there.
-#include <gtest/gtest.h>
+#include "support/XServer.h"
 
-// After gtest: Xlib's macros (None, Bool, Status) would clash with it.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <chrono>
 #include <algorithm>
@@ -35,107 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace XServer;
 
 constexpr int ScreenWidth = 1024, ScreenHeight = 768;
-
-// Polls until the condition holds or the time is up.
-bool WaitFor(std::chrono::milliseconds limit, const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
-
-// Starts a program in dir (unless empty), its stderr going to errFile (unless empty).
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& dir,
-            const fs::path& errFile = {})
-{
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-    if (!errFile.empty()) {
-        const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(126);
-    }
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
-
-// The exit status, or -1 if the process is still running after the limit.
-int WaitExit(pid_t pid, std::chrono::milliseconds limit)
-{
-    int status = -1, result = -1;
-    WaitFor(limit, [&] {
-        if (waitpid(pid, &status, WNOHANG) != pid) return false;
-        result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return true;
-    });
-    return result;
-}
-
-void Stop(pid_t pid)
-{
-    if (pid <= 0 || waitpid(pid, nullptr, WNOHANG) == pid) return;
-    kill(pid, SIGTERM);
-    if (WaitExit(pid, 3000ms) < 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-// Starts Xvfb on a display number it picks itself, so that servers started at
-// the same time (tests run side by side) never ask for the same one. Gives the
-// display's name, or "" when Xvfb told none within the time.
-std::string StartXvfb(pid_t& pid)
-{
-    int numberPipe[2];
-    if (pipe2(numberPipe, O_CLOEXEC) != 0) return "";
-    fcntl(numberPipe[1], F_SETFD, 0);
-    pid = Spawn({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0",
-                 std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24", "-nolisten", "tcp"},
-                {}, {});
-    close(numberPipe[1]);
-    std::string number;
-    pollfd told{numberPipe[0], POLLIN, 0};
-    char c = 0;
-    while (number.size() < 8 && poll(&told, 1, 10000) == 1 && read(numberPipe[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(numberPipe[0]);
-    return number.empty() ? "" : ":" + number;
-}
-
-// A window can go between listing it and asking about it (the game makes and
-// drops windows while SDL sets up drawing): the call then fails and its result
-// says so, instead of Xlib's default handler ending the test.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-std::string WindowName(Display* d, Window w)
-{
-    char* name = nullptr;
-    std::string out;
-    if (XFetchName(d, w, &name) && name) out = name;
-    if (name) XFree(name);
-    return out;
-}
-
-Window FindWindow(Display* d, Window parent, const std::string& name)
-{
-    Window root, up, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = WindowName(d, children[i]) == name ? children[i] : FindWindow(d, children[i], name);
-    if (children) XFree(children);
-    return found;
-}
 
 // Whether the game's 416 × 416 window is on screen, asked over a connection
 // of its own that is closed again.
@@ -167,22 +66,24 @@ pid_t StartChurn(const std::string& displayName, std::chrono::seconds limit)
 
 class GameWindow : public ::testing::Test {
 protected:
+    int screenWidth = ScreenWidth, screenHeight = ScreenHeight;
     pid_t xvfb = -1, game = -1;
     std::vector<pid_t> churns;
     Display* display = nullptr;
     std::string displayName;
-    fs::path playDir;
+    fs::path playDir, configDir;
 
     void SetUp() override
     {
         XSetErrorHandler(IgnoreXError);
-        displayName = StartXvfb(xvfb);
+        displayName = StartXvfb(xvfb, screenWidth, screenHeight);
         ASSERT_NE(displayName, "") << "Xvfb did not start";
         ASSERT_TRUE(WaitFor(10s, [&] { return (display = XOpenDisplay(displayName.c_str())) != nullptr; }))
             << "Xvfb did not start";
         playDir = fs::temp_directory_path() / ("korvalen-e2e-" + std::to_string(getpid()));
         fs::create_directories(playDir);
         fs::create_symlink(fs::path(KORVALEN_BUILD_DIR) / "dat", playDir / "dat");
+        configDir = playDir / "config";  // the player's settings: none yet
     }
 
     void TearDown() override
@@ -199,9 +100,28 @@ protected:
         // The play folder is the player's folder too: the record and the
         // replays stay inside the test's own folder.
         game = Spawn({KORVALEN_PROGRAM},
-                     {"DISPLAY=" + displayName, "SDL_AUDIODRIVER=dummy", "KORVALEN_DATA_DIR",
-                      "KORVALEN_HOME=" + playDir.string()},
+                     {"DISPLAY=" + displayName, "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + configDir.string(),
+                      "KORVALEN_DATA_DIR", "KORVALEN_HOME=" + playDir.string()},
                      playDir, errFile);
+    }
+
+    Window GameWindowWhenShown()
+    {
+        Window w = 0;
+        EXPECT_TRUE(WaitFor(15s, [&] { return (w = FindWindow(display, DefaultRootWindow(display), "Korvalen")) != 0; }))
+            << "no window titled Korvalen";
+        EXPECT_TRUE(WaitFor(5s, [&] { return Geometry(display, w).viewable; }));
+        return w;
+    }
+
+    // Holds the key (xdotool's name, "alt+Return" for two) longer than a tick.
+    void Key(Window w, const std::string& name)
+    {
+        const std::string d = "DISPLAY=" + displayName;
+        ASSERT_EQ(WaitExit(Spawn({"xdotool", "windowfocus", "--sync", std::to_string(w)}, {d}, {}), 5000ms), 0);
+        ASSERT_EQ(WaitExit(Spawn({"xdotool", "keydown", name}, {d}, {}), 5000ms), 0);
+        std::this_thread::sleep_for(250ms);
+        ASSERT_EQ(WaitExit(Spawn({"xdotool", "keyup", name}, {d}, {}), 5000ms), 0);
     }
 
     void Close(Window w)
@@ -247,18 +167,6 @@ TEST_F(GameWindow, OpensCentredAndBlackAndClosesCleanly)
     Close(w);
     EXPECT_EQ(WaitExit(game, 10000ms), 0);
     game = -1;
-}
-
-// How many pixels of the window's rectangle are not black.
-long LitPixels(Display* d, Window w, int left, int top, int width, int height)
-{
-    XImage* image = XGetImage(d, w, left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (!image) return -1;
-    long lit = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) lit += XGetPixel(image, x, y) != 0;
-    XDestroyImage(image);
-    return lit;
 }
 
 // The title line, the prompt, Space into stage 0 with its playfield and side
@@ -535,6 +443,124 @@ TEST_F(GameWindow, TheInstalledGameStartsFromAnyFolderAndWritesNothingThere)
     EXPECT_EQ(WaitExit(game, 10000ms), 0);
     game = -1;
     EXPECT_TRUE(fs::is_empty(started)) << "the game wrote into the folder it was started from";
+}
+
+// The pixels of a rectangle, to tell whether the picture moves.
+std::vector<unsigned long> Pixels(Display* d, Window w, int left, int top, int width, int height)
+{
+    std::vector<unsigned long> pixels;
+    XImage* image = XGetImage(d, w, left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels;
+}
+
+class OnA1440LineScreen : public GameWindow {
+public:
+    OnA1440LineScreen()
+    {
+        screenWidth = 2560;
+        screenHeight = 1440;
+    }
+};
+
+// With no settings, the largest scale whose window fits in three quarters
+// of the screen's height: 2 on 1440 lines, each pixel a 2 × 2 block.
+TEST_F(OnA1440LineScreen, TheWindowIsTwiceTheSizeByDefaultInSquareBlocks)
+{
+    StartGame();
+    const Window w = GameWindowWhenShown();
+    EXPECT_EQ(Geometry(display, w), (TGeometry{(2560 - 832) / 2, (1440 - 832) / 2, 832, 832, true}));
+    ASSERT_TRUE(WaitFor(20s, [&] { return LitPixels(display, w, 0, 300, 832, 20) > 200; })) << "the title line";
+    const std::vector<unsigned long> pixels = Pixels(display, w, 0, 0, 832, 832);
+    ASSERT_EQ(pixels.size(), 832u * 832u);
+    long odd = 0;
+    for (std::size_t y = 0; y < 832; y += 2)
+        for (std::size_t x = 0; x < 832; x += 2) {
+            const unsigned long p = pixels[y * 832 + x];
+            odd += pixels[y * 832 + x + 1] != p || pixels[(y + 1) * 832 + x] != p || pixels[(y + 1) * 832 + x + 1] != p;
+        }
+    EXPECT_EQ(odd, 0) << "2 × 2 blocks not of one colour";
+    Stop(game);
+    game = -1;
+}
+
+class OnA1080LineScreen : public GameWindow {
+public:
+    OnA1080LineScreen()
+    {
+        screenWidth = 1920;
+        screenHeight = 1080;
+    }
+
+protected:
+    static constexpr TGeometry Full{0, 0, 1920, 1080, true};
+    static constexpr TGeometry Windowed{(1920 - 416) / 2, (1080 - 416) / 2, 416, 416, true};
+
+    // Fullscreen: the picture 1080 high and centred (x 420 to 1499), black
+    // beside it, its side panel reaching from the top to the bottom.
+    void ExpectFilledScreen(Window w)
+    {
+        EXPECT_EQ(LitPixels(display, w, 0, 0, 420, 1080), 0) << "black on the left";
+        EXPECT_EQ(LitPixels(display, w, 1500, 0, 420, 1080), 0) << "black on the right";
+        EXPECT_GT(LitPixels(display, w, 1100, 0, 390, 3), 300) << "the side panel's top row";
+        EXPECT_GT(LitPixels(display, w, 1100, 1077, 390, 3), 300) << "the side panel's bottom row";
+    }
+    // Play goes on: the playfield's stars move (the playfield is the
+    // picture's left 256 of 416 columns).
+    void ExpectPlayGoingOn(Window w, bool full)
+    {
+        const int left = full ? 420 : 0, width = full ? 664 : 256, height = full ? 1080 : 416;
+        const std::vector<unsigned long> before = Pixels(display, w, left, 0, width, height);
+        ASSERT_FALSE(before.empty());
+        EXPECT_TRUE(WaitFor(3s, [&] { return Pixels(display, w, left, 0, width, height) != before; }))
+            << "the playfield stands still";
+    }
+    std::string Settings() const
+    {
+        std::ifstream in(configDir / "korvalen/settings.ini");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+// F11 and Alt+Enter each fill the screen and come back, with play going on
+// (Enter with Alt is not the confirm key, which would pause); the choice is
+// kept in the settings and is back at the next start.
+TEST_F(OnA1080LineScreen, F11AndAltEnterFillTheScreenWhilePlayGoesOnAndTheChoiceIsKept)
+{
+    StartGame();
+    const Window w = GameWindowWhenShown();
+    EXPECT_EQ(Geometry(display, w), Windowed);
+    ASSERT_TRUE(WaitFor(20s, [&] { return LitPixels(display, w, 0, 400, 416, 16) > 50; })) << "the title's prompt";
+    Key(w, "space");
+    ASSERT_TRUE(WaitFor(10s, [&] { return LitPixels(display, w, 256, 0, 160, 416) > 20000; })) << "stage 0";
+
+    for (const char* key : {"F11", "alt+Return"}) {
+        SCOPED_TRACE(key);
+        Key(w, key);
+        ASSERT_TRUE(WaitFor(5s, [&] { return Geometry(display, w) == Full; })) << Geometry(display, w);
+        ASSERT_TRUE(WaitFor(5s, [&] { return LitPixels(display, w, 1100, 1077, 390, 3) > 300; }));
+        ExpectFilledScreen(w);
+        ExpectPlayGoingOn(w, true);
+        EXPECT_NE(Settings().find("fullscreen = true"), std::string::npos) << Settings();
+        Key(w, key);
+        ASSERT_TRUE(WaitFor(5s, [&] { return Geometry(display, w) == Windowed; })) << Geometry(display, w);
+        ExpectPlayGoingOn(w, false);
+        EXPECT_NE(Settings().find("fullscreen = false"), std::string::npos) << Settings();
+    }
+
+    Key(w, "F11");
+    ASSERT_TRUE(WaitFor(5s, [&] { return Geometry(display, w) == Full; }));
+    Stop(game);
+    StartGame();
+    const Window again = GameWindowWhenShown();
+    ASSERT_TRUE(WaitFor(5s, [&] { return Geometry(display, again) == Full; })) << Geometry(display, again);
+    ASSERT_TRUE(WaitFor(20s, [&] { return LitPixels(display, again, 420, 380, 1080, 30) > 500; })) << "the title";
+    EXPECT_EQ(LitPixels(display, again, 0, 0, 420, 1080), 0);
+    Stop(game);
+    game = -1;
 }
 
 }  // namespace

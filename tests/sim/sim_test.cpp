@@ -204,10 +204,50 @@ TEST_F(Driver, TheBattleRecordIsTheSameInBothEditions)
     EXPECT_TRUE(Has(records["en"], "Stage2: ")) << records["en"];
 }
 
+// The pad reaches the game through the same combining as in the game: each
+// pad script plays exactly as its keyboard twin, and a key and a button for
+// the same action hold it while either is held.
+TEST_F(Driver, APadPlaysAsItsKeysDoAndCombinesWithThem)
+{
+    struct TCase {
+        const char* start;
+        const char* keys;
+        const char* pad;
+    };
+    const TCase cases[] = {
+        {"stage:0", "4 +Z\n4 +Left\n30 -Left\n31 +Up\n50 -Up\n60 -Z\n", 
+         "4 +PadA\n4 LeftX=-30000\n30 LeftX=-8000\n31 LeftY=-9000\n50 LeftY=0\n60 -PadA\n"},
+        {"stage:0", "4 +X\n4 +Right\n20 -X\n20 +C\n40 -C\n40 -Right\n",
+         "4 +PadB\n4 +PadRight\n20 -PadB\n20 +PadX\n40 -PadX\n40 -PadRight\n"},
+        {"stage:0", "4 +A\n10 -A\n12 +S\n20 -S\n22 +D\n23 -D\n30 +Space\n31 -Space\n",
+         "4 +PadY\n10 -PadY\n12 +PadLB\n20 -PadLB\n22 +PadRB\n23 -PadRB\n30 +PadStart\n31 -PadStart\n"},
+        {"stage:0", "4 +Z\n40 -Z\n", "4 +Z\n6 +PadA\n8 -Z\n40 -PadA\n"},
+        {"stage:0", "4 +Left\n40 -Left\n", "4 +PadLeft\n6 LeftX=-32768\n8 -PadLeft\n40 LeftX=0\n"},
+        {"title", "3 +Enter\n5 -Enter\n9 +P\n10 -P\n", "3 +PadStart\n5 -PadStart\n9 +PadBack\n10 -PadBack\n"},
+        {"story:2", "3 +Z\n80 -Z\n", "3 +PadA\n80 -PadA\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.pad);
+        std::ofstream(folder / "keys.txt") << c.keys;
+        std::ofstream(folder / "pad.txt") << c.pad;
+        const std::vector<std::string> args = {"--seed", "3", "--start", c.start, "--ticks", "90", "--lives", "9",
+                                               "--score", "5000"};
+        auto keys = args, pad = args;
+        keys.insert(keys.end(), {"--keys", "keys.txt", "--trace", "k.jsonl"});
+        pad.insert(pad.end(), {"--keys", "pad.txt", "--trace", "p.jsonl"});
+        ASSERT_EQ(Sim(keys).status, 0);
+        ASSERT_EQ(Sim(pad).status, 0);
+        EXPECT_EQ(File("k.jsonl"), File("p.jsonl"));
+    }
+}
+
 TEST_F(Driver, FaultyArgumentsGetAClearMessageAndStatusTwo)
 {
     std::ofstream(folder / "bad.txt") << "4 +Q\n";
     std::ofstream(folder / "worse.txt") << "0 +Z\n";
+    std::ofstream(folder / "far.txt") << "4 LeftX=40000\n";
+    std::ofstream(folder / "nopad.txt") << "4 +PadZ\n";
+    std::ofstream(folder / "noaxis.txt") << "4 RightX=10\n";
     struct TCase {
         std::vector<std::string> args;
         const char* says;
@@ -220,6 +260,9 @@ TEST_F(Driver, FaultyArgumentsGetAClearMessageAndStatusTwo)
         {{"--keys", "missing.txt"}, "missing.txt"},
         {{"--keys", "bad.txt"}, "bad.txt:1: unknown key"},
         {{"--keys", "worse.txt"}, "worse.txt:1:"},
+        {{"--keys", "far.txt"}, "far.txt:1: unknown key \"LeftX=40000\""},
+        {{"--keys", "nopad.txt"}, "nopad.txt:1: unknown key \"+PadZ\""},
+        {{"--keys", "noaxis.txt"}, "noaxis.txt:1: unknown key"},
         {{"--shot", "12"}, "TICK:FILE"},
         {{"--frobnicate", "1"}, "unknown option"},
         {{"--start", "story:10"}, "numbered 0 to 9"},

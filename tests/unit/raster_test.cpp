@@ -302,23 +302,4 @@ TEST_F(PictureFiles, LoadErrorsNameTheFile)
     }
 }
 
-// Rows of every length up to two groups of four and a tail, with distinct
-// bytes in every pixel, so that a byte taken from a neighbour shows.
-TEST(WindowRows, RowToXrgbGivesEachPixelAsRedGreenBlueWords)
-{
-    for (std::size_t length = 0; length <= 11; ++length) {
-        std::vector<TPixel> row(length);
-        for (std::size_t i = 0; i < length; ++i)
-            row[i] = Px(std::uint8_t(0x10 + i), std::uint8_t(0x80 + i), std::uint8_t(0xE0 + i));
-        std::vector<std::uint32_t> words(length + 1, 0xDEADBEEFu);
-        RowToXrgb(row, words);
-        for (std::size_t i = 0; i < length; ++i)
-            EXPECT_EQ(words[i], (0x10u + i) << 16 | (0x80u + i) << 8 | (0xE0u + i)) << "pixel " << i << " of " << length;
-        EXPECT_EQ(words[length], 0xDEADBEEFu) << "nothing written past the row of " << length;
-    }
-    std::vector<TPixel> row(4);
-    std::vector<std::uint32_t> shortRow(3);
-    EXPECT_THROW(RowToXrgb(row, shortRow), std::out_of_range);
-}
-
 }  // namespace

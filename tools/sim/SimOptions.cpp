@@ -25,6 +25,13 @@ const std::vector<TKeyName> KeyNames = {
     {"P", VK::P},       {"Space", VK::Space}, {"Enter", VK::Return},
 };
 
+const std::vector<TPadButtonName> PadButtonNames = {
+    {"PadA", TPadButton::A},         {"PadB", TPadButton::B},       {"PadX", TPadButton::X},
+    {"PadY", TPadButton::Y},         {"PadLB", TPadButton::LeftShoulder}, {"PadRB", TPadButton::RightShoulder},
+    {"PadStart", TPadButton::Start}, {"PadBack", TPadButton::Back}, {"PadUp", TPadButton::Up},
+    {"PadDown", TPadButton::Down},   {"PadLeft", TPadButton::Left}, {"PadRight", TPadButton::Right},
+};
+
 namespace {
 
 template <typename T>
@@ -43,11 +50,32 @@ std::int32_t NonNegative(const std::string& option, std::string_view text)
     return *n;
 }
 
-std::optional<std::uint8_t> KeyCode(std::string_view name)
+std::optional<TKeyEvent> ButtonEvent(std::string_view name, bool down)
 {
     for (const TKeyName& k : KeyNames)
-        if (name == k.name) return k.key;
+        if (name == k.name) return TKeyEvent{.kind = TKeyEvent::TKind::Key, .down = down, .key = k.key};
+    for (const TPadButtonName& b : PadButtonNames)
+        if (name == b.name) return TKeyEvent{.kind = TKeyEvent::TKind::PadButton, .down = down, .button = b.button};
     return std::nullopt;
+}
+
+// "LeftX=V" or "LeftY=V", the stick's position on one axis.
+std::optional<TKeyEvent> StickEvent(std::string_view word)
+{
+    const std::size_t equals = word.find('=');
+    const std::string_view axis = word.substr(0, equals);
+    if (equals == std::string_view::npos || (axis != "LeftX" && axis != "LeftY")) return std::nullopt;
+    const std::optional<std::int32_t> value = Number<std::int32_t>(word.substr(equals + 1));
+    if (!value || *value < -32768 || *value > 32767) return std::nullopt;
+    return TKeyEvent{.kind = TKeyEvent::TKind::PadAxis,
+                     .axis = axis == "LeftX" ? TPadAxis::LeftX : TPadAxis::LeftY,
+                     .value = *value};
+}
+
+std::optional<TKeyEvent> ScriptEvent(std::string_view word)
+{
+    if (word.size() >= 2 && (word[0] == '+' || word[0] == '-')) return ButtonEvent(word.substr(1), word[0] == '+');
+    return StickEvent(word);
 }
 
 std::string ReadText(const std::string& file)
@@ -98,13 +126,15 @@ std::map<std::int32_t, std::vector<TKeyEvent>> ParseKeyScript(const std::string&
         const std::string where = file + ":" + std::to_string(number) + ": ";
         const std::optional<std::int32_t> at = Number<std::int32_t>(tick);
         if (!at || *at < 1) throw EUsage(where + "the tick is a whole number from 1, not \"" + tick + "\"");
-        if (!(words >> key) || key.size() < 2 || (key[0] != '+' && key[0] != '-') || (words >> rest))
-            throw EUsage(where + "want \"TICK +KEY\" or \"TICK -KEY\"");
-        const std::optional<std::uint8_t> code = KeyCode(std::string_view(key).substr(1));
-        if (!code)
-            throw EUsage(where + "unknown key \"" + key.substr(1) +
-                         "\" (Left Up Right Down Z X C A S D P Space Enter)");
-        events[*at].push_back({key[0] == '+', *code});
+        if (!(words >> key) || (words >> rest))
+            throw EUsage(where + "want \"TICK +KEY\", \"TICK -KEY\" or \"TICK LeftX=V\"");
+        const std::optional<TKeyEvent> event = ScriptEvent(key);
+        if (!event)
+            throw EUsage(where + "unknown key \"" + key +
+                         "\" (+ or - and one of Left Up Right Down Z X C A S D P Space Enter PadA PadB PadX PadY "
+                         "PadLB PadRB PadStart PadBack PadUp PadDown PadLeft PadRight; or LeftX=V, LeftY=V with V "
+                         "from -32768 to 32767)");
+        events[*at].push_back(*event);
     }
     return events;
 }

@@ -1,6 +1,7 @@
 // The headless driver's command line and key script.
 #pragma once
 
+#include "platform/PadInput.h"
 #include "stage/UnitEdition.h"
 
 #include <cstdint>
@@ -20,9 +21,16 @@ public:
 
 enum class TStart { Title, Stage, Story };
 
+// A key pressed or released, a pad button pressed or released, or the pad's
+// left stick moved.
 struct TKeyEvent {
-    bool down;
-    std::uint8_t key;  // virtual-key code
+    enum class TKind { Key, PadButton, PadAxis };
+    TKind kind = TKind::Key;
+    bool down = false;
+    std::uint8_t key = 0;  // virtual-key code
+    TPadButton button = TPadButton::A;
+    TPadAxis axis = TPadAxis::LeftX;
+    std::int32_t value = 0;  // the stick, -32768 to 32767
 };
 
 struct TOptions {
@@ -52,8 +60,14 @@ struct TKeyName {
     std::uint8_t key;
 };
 extern const std::vector<TKeyName> KeyNames;
+struct TPadButtonName {
+    const char* name;
+    TPadButton button;
+};
+extern const std::vector<TPadButtonName> PadButtonNames;
 
-// Lines "TICK +KEY" or "TICK -KEY"; blank lines and lines starting with # are skipped.
+// Lines "TICK +KEY" or "TICK -KEY" (KEY a key or a pad button), "TICK
+// LeftX=V" or "TICK LeftY=V"; blank lines and lines starting with # are skipped.
 std::map<std::int32_t, std::vector<TKeyEvent>> ParseKeyScript(const std::string& text, const std::string& file);
 
 extern const char* const Usage;

@@ -95,15 +95,15 @@ class TRandomKeys {
 public:
     explicit TRandomKeys(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull | 1u) {}
 
-    void Deliver(TFormMain& form)
+    void Deliver(TKeySources& sources)
     {
         for (const TKeyName& k : KeyNames) {
             bool& down = held_[k.key];
             if (down && Chance(6)) {
-                form.FormKeyUp(k.key);
+                sources.Keyboard(false, k.key);
                 down = false;
             } else if (!down && Chance(PressChance(k.key))) {
-                form.FormKeyDown(k.key);
+                sources.Keyboard(true, k.key);
                 down = true;
             }
         }
@@ -128,13 +128,20 @@ private:
     std::array<bool, 256> held_{};
 };
 
-void DeliverKeys(TFormMain& form, const TOptions& options, std::int32_t tick)
+// The script's one pad.
+constexpr std::int32_t ScriptPad = 0;
+
+// Keys and the pad reach the form combined, as in the game.
+void DeliverKeys(TKeySources& sources, const TOptions& options, std::int32_t tick)
 {
     const auto due = options.keys.find(tick);
     if (due == options.keys.end()) return;
     for (const TKeyEvent& e : due->second) {
-        if (e.down) form.FormKeyDown(e.key);
-        else form.FormKeyUp(e.key);
+        switch (e.kind) {
+        case TKeyEvent::TKind::Key: sources.Keyboard(e.down, e.key); break;
+        case TKeyEvent::TKind::PadButton: sources.PadButton(ScriptPad, e.button, e.down); break;
+        case TKeyEvent::TKind::PadAxis: sources.PadAxis(ScriptPad, e.axis, e.value); break;
+        }
     }
 }
 
@@ -168,11 +175,15 @@ void RunTicks(TFormMain& form, Platform::TFakeClock& clock, const TOptions& opti
         if (!trace) throw std::runtime_error("cannot write \"" + options.traceFile + "\"");
     }
     TakeSounds();
+    TKeySources sources([&form](bool down, std::uint8_t key) {
+        if (down) form.FormKeyDown(key);
+        else form.FormKeyUp(key);
+    });
     std::optional<TRandomKeys> randomKeys;
     if (options.randomKeys) randomKeys.emplace(*options.randomKeys);
     for (std::int32_t tick = 1; tick <= ticks; ++tick) {
-        DeliverKeys(form, options, tick);
-        if (randomKeys) randomKeys->Deliver(form);
+        DeliverKeys(sources, options, tick);
+        if (randomKeys) randomKeys->Deliver(sources);
         clock.Advance(TickMs);
         frameDrawn = false;
         const bool atTitle = Scene() == TitleTick;

@@ -1,0 +1,190 @@
+// The window on a real X server (Xvfb), in-process: a chosen scale gives a
+// window of square blocks, and the in-window question is answered by keys.
+#include "platform/Application.h"
+#include "support/XServer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace XServer;
+
+// A client area of distinct colours, one per pixel.
+TPixel PatternAt(std::int32_t x, std::int32_t y)
+{
+    return TPixel{std::uint8_t(x * 3 + y), std::uint8_t(y), std::uint8_t(x)};
+}
+
+class TPatternForm final : public TForm {
+public:
+    std::vector<std::uint8_t> pressed;  // the keys that reached the form
+    explicit TPatternForm(const std::string& caption) { SetCaption(caption); }
+    void FormKeyDown(std::uint8_t key) override { pressed.push_back(key); }
+    void FormCreate() override
+    {
+        SetClientSize(416, 416);
+        for (std::int32_t y = 0; y < 416; ++y)
+            for (std::int32_t x = 0; x < 416; ++x) Client().Row(y)[std::size_t(x)] = PatternAt(x, y);
+        Client().Touch();
+    }
+};
+
+class OnXvfb : public ::testing::Test {
+protected:
+    pid_t xvfb = -1;
+    Display* display = nullptr;
+    std::string displayName;
+
+    void SetUp() override
+    {
+        XSetErrorHandler(IgnoreXError);
+        displayName = StartXvfb(xvfb, 1920, 1080);
+        ASSERT_NE(displayName, "") << "Xvfb did not start";
+        ASSERT_TRUE(WaitFor(10s, [&] { return (display = XOpenDisplay(displayName.c_str())) != nullptr; }));
+        setenv("DISPLAY", displayName.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override
+    {
+        Application::DestroyForm();
+        Application::Finalize();
+        if (display) XCloseDisplay(display);
+        Stop(xvfb);
+    }
+
+    // Pumps the window's messages until it shows, as the frame loop would.
+    Window Shown(const std::string& caption)
+    {
+        Window w = 0;
+        WaitFor(10s, [&] {
+            Application::ProcessMessages();
+            w = FindWindow(display, DefaultRootWindow(display), caption);
+            return w && Geometry(display, w).viewable;
+        });
+        for (int i = 0; i < 20; ++i) {
+            Application::ProcessMessages();
+            std::this_thread::sleep_for(10ms);
+        }
+        return w;
+    }
+};
+
+TEST_F(OnXvfb, ScaleTwoGivesAWindowOfTwoByTwoBlocks)
+{
+    Application::TWindowOptions options;
+    options.scale = 2;
+    Application::Initialize(Application::TBackend::Window, options);
+    TPatternForm form("Scale test");
+    Application::CreateForm(form);
+    const Window w = Shown("Scale test");
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(Geometry(display, w), (TGeometry{(1920 - 832) / 2, (1080 - 832) / 2, 832, 832, true}));
+    XImage* image = XGetImage(display, w, 0, 0, 832, 832, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    long wrong = 0;
+    for (int y = 0; y < 832; ++y)
+        for (int x = 0; x < 832; ++x) {
+            const TPixel p = PatternAt(x / 2, y / 2);
+            wrong += XGetPixel(image, x, y) != (unsigned long)(p.r << 16 | p.g << 8 | p.b);
+        }
+    XDestroyImage(image);
+    EXPECT_EQ(wrong, 0) << "pixels not in their 2 × 2 block's colour";
+}
+
+// F11 and Alt+Enter toggle fullscreen, which the settings keep, and never
+// reach the form: Enter with Alt is not the confirm key (Alt itself passes,
+// as before, to the form's short-cut handling).
+TEST_F(OnXvfb, TheWindowsOwnKeysToggleFullscreenAndNeverReachTheGame)
+{
+    char folder[] = "/tmp/korvalen-display-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    Application::TWindowOptions options;
+    options.settingsFile = std::string(folder) + "/korvalen/settings.ini";
+    Application::Initialize(Application::TBackend::Window, options);
+    TPatternForm form("Keys test");
+    Application::CreateForm(form);
+    const Window w = Shown("Keys test");
+    ASSERT_NE(w, 0u);
+    const auto press = [&](const std::string& keys, bool fullscreen) {
+        const pid_t child = Spawn({"xdotool", "windowfocus", "--sync", std::to_string(w), "key", keys},
+                                  {"DISPLAY=" + displayName}, {});
+        EXPECT_TRUE(WaitFor(5s, [&] {
+            Application::ProcessMessages();
+            return Application::Fullscreen() == fullscreen && Geometry(display, w).width == (fullscreen ? 1920 : 416);
+        })) << keys;
+        EXPECT_EQ(WaitExit(child, 5000ms), 0);
+    };
+    press("F11", true);
+    std::ifstream saved(options.settingsFile);
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(saved), {}).find("fullscreen = true"), std::string::npos);
+    press("alt+Return", false);
+    press("alt+KP_Enter", true);
+    press("F11", false);
+    EXPECT_EQ(std::count(form.pressed.begin(), form.pressed.end(), 13), 0) << "Enter reached the game";
+    EXPECT_EQ(std::count(form.pressed.begin(), form.pressed.end(), 122), 0) << "F11 reached the game";
+    std::filesystem::remove_all(folder);
+}
+
+// A child that looks at the window while the box is open (its middle drawn
+// over), then presses the keys; exits 0 when the box was seen.
+pid_t AnswerLater(const std::string& displayName, Window w, const std::string& keys)
+{
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    Display* d = XOpenDisplay(displayName.c_str());
+    if (!d) _exit(3);
+    const bool drawn = WaitFor(5s, [&] {
+        XImage* image = XGetImage(d, w, 208, 208, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return false;
+        const TPixel p = PatternAt(208, 208);
+        const bool over = XGetPixel(image, 0, 0) != (unsigned long)(p.r << 16 | p.g << 8 | p.b);
+        XDestroyImage(image);
+        return over;
+    });
+    XCloseDisplay(d);
+    const std::string command = "DISPLAY=" + displayName + " xdotool windowfocus --sync " + std::to_string(w) +
+                                " key --delay 120 " + keys;
+    const int pressed = std::system(command.c_str());
+    _exit(!drawn ? 1 : pressed != 0 ? 2 : 0);
+}
+
+TEST_F(OnXvfb, TheQuestionInTheWindowIsAnsweredByKeys)
+{
+    Application::Initialize(Application::TBackend::Window);
+    TPatternForm form("Question test");
+    Application::CreateForm(form);
+    const Window w = Shown("Question test");
+    ASSERT_NE(w, 0u);
+    const struct {
+        const char* keys;
+        std::int32_t answer;
+    } cases[] = {
+        {"Return", Application::IDYES},
+        {"Right Return", Application::IDNO},
+        {"Right Left space", Application::IDYES},
+        {"n space", Application::IDNO},
+        {"n y Return", Application::IDYES},
+        {"Escape", Application::IDNO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const pid_t child = AnswerLater(displayName, w, c.keys);
+        EXPECT_EQ(Application::MessageBox("アナザーに行きます。よろしいですか？", "Korvalen", Application::MB_YESNO),
+                  c.answer);
+        EXPECT_EQ(WaitExit(child, 10000ms), 0) << "1: the box was not seen; 2: xdotool failed";
+        for (int i = 0; i < 5; ++i) Application::ProcessMessages();
+    }
+    const pid_t child = AnswerLater(displayName, w, "space");
+    EXPECT_EQ(Application::MessageBox("error in Name2CSC", "UnitTCSC", Application::MB_OK), Application::IDOK);
+    EXPECT_EQ(WaitExit(child, 10000ms), 0);
+}
+
+}  // namespace
