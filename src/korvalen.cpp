@@ -7,7 +7,6 @@
 #include "game/GameProgram.h"
 #include "game/Replays.h"
 #include "platform/Folders.h"
-#include "platform/Settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +23,7 @@ TGameStart StartOf(const TGameOptions& options)
     start.window.scale = options.scale;
     start.window.fullscreen = options.fullscreen;
     start.window.integerScale = options.integerScale;
-    start.window.settingsFile = Settings::SettingsFilePath();
+    start.window.settingsFile = Platform::ThisProgramsSettingsFile();
     return start;
 }
 

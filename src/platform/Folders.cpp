@@ -116,6 +116,15 @@ std::string ThisProgramsPlayerFolder()
 
 void UsePlayerFolder(const std::string& folder) { playerFolder = folder; }
 
+std::string SettingsFileFor(const std::string& xdgConfigHome, const std::string& home)
+{
+    if (fs::path(xdgConfigHome).is_absolute()) return (fs::path(xdgConfigHome) / "korvalen/settings.ini").string();
+    if (home.empty()) return "";
+    return (fs::path(home) / ".config/korvalen/settings.ini").string();
+}
+
+std::string ThisProgramsSettingsFile() { return SettingsFileFor(Environment("XDG_CONFIG_HOME"), HomeFolder()); }
+
 std::string PlayerFilePath(const std::string& name)
 {
     if (playerFolder.empty()) return name;

@@ -54,4 +54,11 @@ void UsePlayerFolder(const std::string& folder);
 // or in the current folder when none was chosen.
 std::string PlayerFilePath(const std::string& name);
 
+// The player's settings file: settings.ini in $XDG_CONFIG_HOME/korvalen
+// (when that is a full path, as the XDG base directories want), else in
+// ~/.config/korvalen; "" when there is no home folder to go by.
+std::string SettingsFileFor(const std::string& xdgConfigHome, const std::string& home);
+// The settings file as this program's environment decides it.
+std::string ThisProgramsSettingsFile();
+
 }  // namespace Platform

@@ -113,15 +113,6 @@ bool WriteAll(int fd, const std::string& text)
 
 }  // namespace
 
-std::string SettingsFilePath()
-{
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return (fs::path(config) / "korvalen" / "settings.ini").string();
-    const char* home = std::getenv("HOME");
-    if (home && home[0] != '\0') return (fs::path(home) / ".config" / "korvalen" / "settings.ini").string();
-    return "";
-}
-
 std::optional<std::string> Parse(const std::string& text, TStored& settings)
 {
     if (text.find('\0') != std::string::npos) return "holds a NUL byte";

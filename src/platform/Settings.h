@@ -19,10 +19,6 @@ struct TStored {
     friend bool operator==(const TStored&, const TStored&) = default;
 };
 
-// $XDG_CONFIG_HOME/korvalen/settings.ini, or ~/.config/korvalen/settings.ini
-// when XDG_CONFIG_HOME is unset or not absolute; empty when there is no home.
-std::string SettingsFilePath();
-
 // The settings in the file. No file gives the defaults; a damaged or
 // unreadable one gives them too, after one line on stderr naming the file
 // and what is wrong; the file itself is left as it is.

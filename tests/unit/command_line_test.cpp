@@ -33,6 +33,10 @@ TEST(CommandLine, EachArgumentListGivesItsAction)
         {{"--replay", "a.kvr", "b.kvr"}, UsageError, "unexpected argument \"b.kvr\""},
         {{"a.kvr", "--replay", "b.kvr"}, UsageError, "one replay at a time"},
         {{"--lang", "fr"}, UsageError, "--lang wants ja or en, not \"fr\""},
+        {{"--scale", "9"}, UsageError, "--scale wants a whole number from 1 to 8, not \"9\""},
+        {{"--scale", "0"}, UsageError, "--scale wants a whole number from 1 to 8, not \"0\""},
+        {{"--scale", "2x"}, UsageError, "--scale wants a whole number from 1 to 8, not \"2x\""},
+        {{"--fullscreen", "--windowed"}, UsageError, "--fullscreen and --windowed do not go together"},
         {{"--"}, UsageError, "unexpected argument \"--\""},
         {{"--ver"}, UsageError, "unknown option \"--ver\""},
     };
@@ -41,6 +45,31 @@ TEST(CommandLine, EachArgumentListGivesItsAction)
         const std::string args = testing::PrintToString(c.args);
         EXPECT_EQ(options.action, c.action) << args;
         EXPECT_EQ(options.error, c.error) << args;
+    }
+}
+
+TEST(CommandLine, TheWindowsChoicesAreKeptForTheStart)
+{
+    struct TCase {
+        std::vector<std::string> args;
+        std::optional<std::int32_t> scale;
+        std::optional<bool> fullscreen;
+        bool integerScale;
+    };
+    const std::vector<TCase> cases = {
+        {{}, std::nullopt, std::nullopt, false},
+        {{"--scale", "1"}, 1, std::nullopt, false},
+        {{"--scale=8", "--windowed"}, 8, false, false},
+        {{"--fullscreen", "--integer-scale"}, std::nullopt, true, true},
+        {{"--fullscreen", "--fullscreen"}, std::nullopt, true, false},
+    };
+    for (const TCase& c : cases) {
+        const TGameOptions options = ParseCommandLine(c.args);
+        const std::string args = testing::PrintToString(c.args);
+        EXPECT_EQ(options.action, TProgramAction::Play) << args;
+        EXPECT_EQ(options.scale, c.scale) << args;
+        EXPECT_EQ(options.fullscreen, c.fullscreen) << args;
+        EXPECT_EQ(options.integerScale, c.integerScale) << args;
     }
 }
 
@@ -117,7 +146,8 @@ TEST(CommandLine, TheUsageNamesEveryOptionAndTheVersionIsTheProjects)
 {
     const std::string usage = UsageText();
     EXPECT_TRUE(usage.starts_with("usage: korvalen [OPTION]... [REPLAY]\n")) << usage;
-    for (const char* option : {"--help", "--version", "--lang", "--replay"})
+    for (const char* option : {"--help", "--version", "--lang", "--scale", "--fullscreen", "--windowed",
+                               "--integer-scale", "--replay"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText(), std::string("korvalen ") + KORVALEN_VERSION + "\n");
 }

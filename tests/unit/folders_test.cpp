@@ -105,6 +105,24 @@ TEST(PlayerFolder, TheVariablesDecideInTheirOrder)
     for (const TCase& c : cases) EXPECT_EQ(Platform::PlayerFolderFor(c.search), c.folder) << c.what;
 }
 
+TEST(SettingsFile, ItLiesInTheConfigFolderOfTheXdgBaseDirectories)
+{
+    struct TCase {
+        const char* config;
+        const char* home;
+        const char* file;
+    };
+    const TCase cases[] = {
+        {"/cfg", "/home/p", "/cfg/korvalen/settings.ini"},
+        {"", "/home/p", "/home/p/.config/korvalen/settings.ini"},
+        {"relative", "/home/p", "/home/p/.config/korvalen/settings.ini"},
+        {"/cfg", "", "/cfg/korvalen/settings.ini"},
+        {"", "", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Platform::SettingsFileFor(c.config, c.home), c.file) << c.config << " | " << c.home;
+}
+
 TEST(PlayerFolder, FilesGoThereAndTheFolderIsMadeWhenFirstNeeded)
 {
     const TTempFolder tree;

@@ -119,33 +119,4 @@ TEST(Settings, AFileThatCannotBeWrittenIsOneLineAndTheOldOneStays)
     EXPECT_EQ(Contents(file), "[display]\nscale = 2\n");
 }
 
-TEST(Settings, ThePathFollowsXdgConfigHomeElseHome)
-{
-    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
-    const char* savedHome = std::getenv("HOME");
-    const std::string config = savedConfig ? savedConfig : "", home = savedHome ? savedHome : "";
-    const struct {
-        const char* config;  // nullptr: unset
-        const char* home;
-        const char* path;
-    } cases[] = {
-        {"/cfg", "/home/p", "/cfg/korvalen/settings.ini"},
-        {nullptr, "/home/p", "/home/p/.config/korvalen/settings.ini"},
-        {"relative", "/home/p", "/home/p/.config/korvalen/settings.ini"},
-        {"", "/home/p", "/home/p/.config/korvalen/settings.ini"},
-        {nullptr, nullptr, ""},
-    };
-    for (const auto& c : cases) {
-        if (c.config) setenv("XDG_CONFIG_HOME", c.config, 1);
-        else unsetenv("XDG_CONFIG_HOME");
-        if (c.home) setenv("HOME", c.home, 1);
-        else unsetenv("HOME");
-        EXPECT_EQ(Settings::SettingsFilePath(), c.path) << (c.config ? c.config : "(unset)");
-    }
-    if (savedConfig) setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    if (savedHome) setenv("HOME", home.c_str(), 1);
-    else unsetenv("HOME");
-}
-
 }  // namespace
