@@ -177,12 +177,8 @@ TEST_F(GameWindow, OpensCentredAndBlackAndClosesCleanly)
 TEST_F(GameWindow, PlaysFromTheTitleIntoStageZero)
 {
     StartGame();
-    Window w = 0;
-    ASSERT_TRUE(WaitFor(15s, [&] { return (w = FindWindow(display, DefaultRootWindow(display), "Korvalen")) != 0; }));
-    ASSERT_TRUE(WaitFor(5s, [&] {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable;
-    }));
+    const Window w = GameWindowWhenShown();
+    ASSERT_NE(w, 0u);
     const auto xdotool = [&](std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
         return WaitExit(Spawn(args, {"DISPLAY=" + displayName}, {}), 5000ms);
@@ -221,12 +217,8 @@ TEST_F(GameWindow, PlaysFromTheTitleIntoStageZero)
 TEST_F(GameWindow, RecordsAGameThatVerifiesHeadlessAndPlaysItBack)
 {
     StartGame();
-    Window w = 0;
-    ASSERT_TRUE(WaitFor(15s, [&] { return (w = FindWindow(display, DefaultRootWindow(display), "Korvalen")) != 0; }));
-    ASSERT_TRUE(WaitFor(5s, [&] {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable;
-    }));
+    const Window w = GameWindowWhenShown();
+    ASSERT_NE(w, 0u);
     const auto xdo = [&](std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
         ASSERT_EQ(WaitExit(Spawn(args, {"DISPLAY=" + displayName}, {}), 5000ms), 0);
@@ -254,11 +246,16 @@ TEST_F(GameWindow, RecordsAGameThatVerifiesHeadlessAndPlaysItBack)
     const pid_t verify = Spawn({KORVALEN_SIM, "--replay", replays[0].string(), "--verify"}, {}, playDir, errFile);
     EXPECT_EQ(WaitExit(verify, 60000ms), 0) << std::ifstream(errFile).rdbuf();
 
-    game = Spawn({KORVALEN_PROGRAM, "--replay", replays[0].string()}, {"DISPLAY=" + displayName, "SDL_AUDIODRIVER=dummy"},
+    game = Spawn({KORVALEN_PROGRAM, "--replay", replays[0].string()},
+                 {"DISPLAY=" + displayName, "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + configDir.string(),
+                  "KORVALEN_DATA_DIR", "KORVALEN_HOME=" + playDir.string()},
                  playDir, {});
-    ASSERT_TRUE(WaitFor(15s, [&] { return (w = FindWindow(display, DefaultRootWindow(display), "Korvalen (replay)")) != 0; }))
-        << "the caption says it is a replay";
-    EXPECT_TRUE(WaitFor(30s, [&] { return WindowName(display, w) == "Korvalen"; })) << "the title returns at its end";
+    Window watching = 0;
+    ASSERT_TRUE(WaitFor(15s, [&] {
+        return (watching = FindWindow(display, DefaultRootWindow(display), "Korvalen (replay)")) != 0;
+    })) << "the caption says it is a replay";
+    EXPECT_TRUE(WaitFor(30s, [&] { return WindowName(display, watching) == "Korvalen"; }))
+        << "the title returns at its end";
     kill(game, SIGTERM);
     EXPECT_EQ(WaitExit(game, 10000ms), 0);
     game = -1;
