@@ -119,9 +119,14 @@ startReferences() {
     fi
 }
 
-# Starts stage 0, shows the frame rate and holds the main shot.
+# Starts stage 0, shows the frame rate and holds the main shot. The game keeps
+# its files in the scratch folder, and its settings show the 416 × 416 window
+# at scale 1, whatever the screen.
 startGame() {
-    (cd "$work/play" && exec "$program") 2>"$work/game.err" &
+    mkdir -p "$work/config/korvalen"
+    printf '[display]\nscale = 1\nfullscreen = false\n' >"$work/config/korvalen/settings.ini"
+    (cd "$work/play" && KORVALEN_HOME="$work/play" XDG_CONFIG_HOME="$work/config" exec "$program") \
+        2>"$work/game.err" &
     started+=($!)
     game=$!
     gameWindow=$(findWindow '^Korvalen$')

@@ -1,6 +1,7 @@
 #include "PictureScaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -70,6 +71,23 @@ TPictureScaler::TTap TapAt(std::int32_t o, std::int32_t picture, std::int32_t si
     const auto index = std::int32_t(pixel / m);
     const bool straddles = (pixel + 1) % m == 0 && index + 1 < picture;
     return {index, straddles ? std::uint32_t(at & 0xFF) : 0u};
+}
+
+// Blue, green, red bytes read as a little-endian word are 0x00RRGGBB plus the
+// next pixel's blue: four pixels are three words, taken apart with shifts.
+void PackRow(const TPixel* row, std::uint32_t* out, std::size_t count)
+{
+    static_assert(std::endian::native == std::endian::little);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+    for (; count >= 4; count -= 4, bytes += 12, out += 4) {
+        std::uint32_t w[3];
+        std::memcpy(w, bytes, sizeof w);
+        out[0] = w[0] & 0xFFFFFFu;
+        out[1] = (w[0] >> 24 | w[1] << 8) & 0xFFFFFFu;
+        out[2] = (w[1] >> 16 | w[2] << 16) & 0xFFFFFFu;
+        out[3] = w[2] >> 8;
+    }
+    for (; count > 0; --count, bytes += 3) *out++ = std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[1]) << 8 | bytes[0];
 }
 
 }  // namespace
@@ -145,6 +163,16 @@ const std::uint32_t* TPictureScaler::RowAcross(const TBitmap& picture, std::int3
     return out;
 }
 
+// At the picture's own size each row is only repacked, straight into the
+// output: the window at scale 1 costs no more than a copy.
+void TPictureScaler::Convert(const TBitmap& picture, std::uint8_t* out, std::int32_t pitch) const
+{
+    for (std::int32_t y = 0; y < size_; ++y)
+        PackRow(picture.Row(y).data(), reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(y) * pitch),
+                std::size_t(size_));
+}
+
+
 // Output rows in order: the picture rows they need are scaled across just
 // before, into two rows that stay in the nearest cache.
 void TPictureScaler::Scale(const TBitmap& picture, std::uint8_t* out, std::int32_t pitch)
@@ -153,6 +181,7 @@ void TPictureScaler::Scale(const TBitmap& picture, std::uint8_t* out, std::int32
         throw std::invalid_argument("TPictureScaler: the picture is not the size prepared for");
     acrossRow_ = {-1, -1};
     const std::size_t side = std::size_t(size_);
+    if (size_ == picture_) return Convert(picture, out, pitch);
     for (std::size_t y = 0; y < side; ++y) {
         const TTap tap = taps_[y];
         auto* dst = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(y) * pitch);

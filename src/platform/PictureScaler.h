@@ -50,6 +50,7 @@ private:
     };
 
     void MakeSpans();
+    void Convert(const TBitmap& picture, std::uint8_t* out, std::int32_t pitch) const;
     void ScaleRowAcross(const std::uint32_t* packed, std::uint32_t* out) const;
     // Picture row y scaled across; the two rows a blend needs are kept.
     const std::uint32_t* RowAcross(const TBitmap& picture, std::int32_t y);

@@ -53,15 +53,17 @@ std::vector<std::uint32_t> Scaled(const TBitmap& picture, std::int32_t size)
 
 TEST(PictureScaler, WholeMultiplesAreBlocksOfTheSamePixel)
 {
+    // An odd side, so rows are not whole groups of four pixels.
+    constexpr std::int32_t side = 15;
     TBitmap picture;
-    Pattern(picture, 16);
+    Pattern(picture, side);
     for (const std::int32_t k : {1, 2, 3}) {
-        const std::vector<std::uint32_t> out = Scaled(picture, 16 * k);
-        for (std::int32_t y = 0; y < 16 * k; ++y)
-            for (std::int32_t x = 0; x < 16 * k; ++x) {
+        const std::vector<std::uint32_t> out = Scaled(picture, side * k);
+        for (std::int32_t y = 0; y < side * k; ++y)
+            for (std::int32_t x = 0; x < side * k; ++x) {
                 const TPixel p = picture.Row(y / k)[std::size_t(x / k)];
                 const std::uint32_t want = std::uint32_t(p.r) << 16 | std::uint32_t(p.g) << 8 | p.b;
-                ASSERT_EQ(out[std::size_t(y * 16 * k + x)], want) << k << "× at " << x << "," << y;
+                ASSERT_EQ(out[std::size_t(y * side * k + x)], want) << k << "× at " << x << "," << y;
             }
     }
 }
