@@ -3,8 +3,7 @@
 // cut, foreign and other-data files get the verdict their fault deserves, and
 // a recording killed mid-run keeps every whole block.
 #include "runtime/ReplayFormat.h"
-#include "support/RunProgram.h"
-#include "support/TempFolder.h"
+#include "support/DriverFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +20,8 @@ namespace fs = std::filesystem;
 
 using TBytes = std::vector<std::uint8_t>;
 
-class Replay : public ::testing::Test {
+class Replay : public TDriverFolder {
 protected:
-    TTempFolder folder;
-    void SetUp() override { fs::create_directory_symlink(fs::path(KORVALEN_BUILD_DIR) / "dat", folder / "dat"); }
-
-    TRun Sim(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all = {KORVALEN_SIM};
-        all.insert(all.end(), args.begin(), args.end());
-        return RunProgram(all, folder.Path(), std::chrono::seconds(120));
-    }
-    std::string File(const std::string& name) { return ReadWholeFile(folder / name); }
     TBytes Bytes(const std::string& name)
     {
         const std::string text = File(name);

@@ -1,8 +1,7 @@
 // The headless driver as a program: seeded runs replay exactly, a stage's
 // boss comes after frame 900, losing every ship leads back to the title, the
 // key script drives the game, and faulty arguments get status 2.
-#include "support/RunProgram.h"
-#include "support/TempFolder.h"
+#include "support/DriverFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,23 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& file) { return ReadWholeFile(file); }
 
-class Driver : public ::testing::Test {
-protected:
-    TTempFolder folder;
-    void SetUp() override { fs::create_directory_symlink(fs::path(KORVALEN_BUILD_DIR) / "dat", folder / "dat"); }
-
-    // Runs the driver in the temporary folder; its stderr is kept.
-    TRun Sim(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all = {KORVALEN_SIM};
-        all.insert(all.end(), args.begin(), args.end());
-        return RunProgram(all, folder.Path());
-    }
-    std::string File(const std::string& name) { return Read(folder / name); }
-    std::string Path(const std::string& name) { return (folder / name).string(); }
-};
+using Driver = TDriverFolder;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
