@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr std::int32_t LastStage = 9;
 constexpr std::int32_t BlastDamage = 15;
 constexpr std::int32_t FriendDamage = 100;
 

@@ -9,6 +9,7 @@
 #include "platform/FileBytes.h"
 #include "platform/Keys.h"
 #include "platform/LocalTime.h"
+#include "runtime/LittleEndian.h"
 #include "runtime/MainWindow.h"
 #include "runtime/MyMidi.h"
 #include "runtime/MyTime.h"
@@ -28,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t EndingStage = 9;
 constexpr const char* RecordMark = "_record";
 constexpr std::size_t StartBytes = 1 + 4 + 1 + 4 + 1 + 4;
 
@@ -51,16 +51,12 @@ bool ConfirmPending() { return GetKeyFlag(VK::Space) || GetKeyFlag(VK::Return); 
 
 void Warn(const std::string& what) { std::cerr << "korvalen: " << what << "\n"; }
 
-void Put(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (std::size_t i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
-}
+void Put(std::vector<std::uint8_t>& out, std::uint32_t v) { AppendLittle(out, v, 4); }
 
+// Four bytes at `at`, which the caller has checked are there.
 std::int32_t Get(std::span<const std::uint8_t> bytes, std::size_t at)
 {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v |= std::uint32_t(bytes[at + i]) << (8 * i);
-    return std::int32_t(v);
+    return std::int32_t(std::uint32_t(LoadLittle(bytes.data() + at, 4)));
 }
 
 std::vector<std::uint8_t> EncodeStart(const TStart& start)
@@ -82,7 +78,7 @@ TStart DecodeStart(std::span<const std::uint8_t> bytes)
     TStart start{TStart::TKind(bytes[0]), Get(bytes, 1), {}, {}};
     if (bytes[5]) start.lives = Get(bytes, 6);
     if (bytes[10]) start.score = Get(bytes, 11);
-    const bool stageKnown = start.number >= 0 && start.number <= (start.kind == TStart::TKind::Story ? EndingStage : 1000);
+    const bool stageKnown = start.number >= 0 && start.number <= (start.kind == TStart::TKind::Story ? LastStage : 1000);
     if (!stageKnown) throw damaged();
     return start;
 }
@@ -183,7 +179,7 @@ void AfterTick()
     }
     Recording([] { recorder->AfterTick(); });
     if (!recorder || folder.empty()) return;
-    if (StageNo >= EndingStage && TickSlots[SceneSlot].Callback == StoryTick) reachedEnding = true;
+    if (StageNo >= LastStage && TickSlots[SceneSlot].Callback == StoryTick) reachedEnding = true;
     if (AtTitle()) FinishGame();
 }
 

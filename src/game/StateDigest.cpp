@@ -12,6 +12,7 @@
 #include "platform/Digest.h"
 #include "platform/FileBytes.h"
 #include "platform/Folders.h"
+#include "runtime/LittleEndian.h"
 #include "runtime/MyRandom.h"
 #include "runtime/MyTime.h"
 #include "runtime/UnitMain.h"
@@ -101,7 +102,7 @@ private:
     static void Put(std::uint64_t v, std::size_t n)
     {
         if (buffer.size() - used < n) throw std::length_error("the game state outgrew its buffer");
-        for (std::size_t i = 0; i < n; ++i) buffer[used + i] = std::uint8_t(v >> (8 * i));
+        StoreLittle(buffer.data() + used, v, n);
         used += n;
     }
 };
@@ -148,8 +149,7 @@ private:
     std::uint64_t Take(std::size_t n)
     {
         if (bytes_.size() - at_ < n) Fail();
-        std::uint64_t v = 0;
-        for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t(bytes_[at_ + i]) << (8 * i);
+        const std::uint64_t v = LoadLittle(bytes_.data() + at_, n);
         at_ += n;
         return v;
     }

@@ -4,6 +4,7 @@
 
 #include "Clock.h"
 #include "Displays.h"
+#include "Folders.h"
 #include "Fonts.h"
 #include "Keys.h"
 #include "PictureScaler.h"
@@ -79,12 +80,6 @@ struct TState {
 };
 
 TState state;
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 bool Windowed() { return state.backend == Application::TBackend::Window && state.window; }
 
@@ -253,7 +248,7 @@ void HandleWindowEvent(const SDL_WindowEvent& e)
 bool NoWindowManager()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && std::string(driver) == "x11" && !EwmhWindowManagerRuns(Environment("DISPLAY"));
+    return driver && std::string(driver) == "x11" && !EwmhWindowManagerRuns(Platform::Environment("DISPLAY"));
 }
 
 void CoverDisplay(bool on)
@@ -577,8 +572,8 @@ void InitRequestedVideo(const std::string& driver)
 // SDL_VIDEODRIVER gets such a driver.
 void InitVideo()
 {
-    const std::string requested = Lowercase(Environment("SDL_VIDEODRIVER"));
-    const std::string x11 = Environment("DISPLAY"), wayland = Environment("WAYLAND_DISPLAY");
+    const std::string requested = Lowercase(Platform::Environment("SDL_VIDEODRIVER"));
+    const std::string x11 = Platform::Environment("DISPLAY"), wayland = Platform::Environment("WAYLAND_DISPLAY");
     const std::string driver = !requested.empty() ? requested : !x11.empty() ? "x11" : !wayland.empty() ? "wayland" : "";
     if (driver.empty())
         throw std::runtime_error("cannot open a window: no display is set (neither DISPLAY nor WAYLAND_DISPLAY)");

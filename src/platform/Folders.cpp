@@ -24,12 +24,6 @@ constexpr mode_t PrivateFolderMode = 0700;
 std::string dataFolder;
 std::string playerFolder;
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 std::string HomeFolder()
 {
     const std::string home = Environment("HOME");
@@ -59,6 +53,12 @@ void MakeFolders(const fs::path& folder)
 }
 
 }  // namespace
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
 
 std::vector<std::string> DataFolderCandidates(const TDataSearch& search)
 {

@@ -10,6 +10,9 @@
 
 namespace Platform {
 
+// The environment variable's value, "" when it is unset.
+std::string Environment(const char* name);
+
 // What the search for the data folder looks at, in its order.
 struct TDataSearch {
     std::string dataDirVariable;  // KORVALEN_DATA_DIR, "" when unset

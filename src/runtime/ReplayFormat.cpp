@@ -1,6 +1,7 @@
 #include "ReplayFormat.h"
 
 #include "GameVersion.h"
+#include "LittleEndian.h"
 #include "platform/Digest.h"
 
 #include <optional>
@@ -14,10 +15,7 @@ constexpr std::size_t MaxStartStateBytes = 1u << 20;
 
 using TDamaged = EReplayFile::TKind;
 
-void Put(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t bytes)
-{
-    for (std::size_t i = 0; i < bytes; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
-}
+void Put(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t bytes) { AppendLittle(out, value, bytes); }
 
 void PutCrc(std::vector<std::uint8_t>& out, std::size_t from)
 {
@@ -36,8 +34,7 @@ public:
     std::optional<std::uint64_t> Take(std::size_t n)
     {
         if (Left() < n) return std::nullopt;
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < n; ++i) value |= std::uint64_t(bytes_[at_ + i]) << (8 * i);
+        const std::uint64_t value = LoadLittle(bytes_.data() + at_, n);
         at_ += n;
         return value;
     }

@@ -14,6 +14,8 @@ extern bool GameOver;
 extern std::int32_t GameOverCount;
 extern std::int32_t Score;
 
+// The last of the ten stages; clearing it ends the story.
+constexpr std::int32_t LastStage = 9;
 // Stages from this number on are the Another stage.
 constexpr std::int32_t AnotherStage = 10;
 

@@ -97,7 +97,7 @@ std::string Addition(std::optional<std::string_view> present, const TAchievement
 
 std::int32_t StageLevelOf(std::string_view label)
 {
-    for (std::int32_t n = 0; n <= 9; ++n)
+    for (std::int32_t n = 0; n <= LastStage; ++n)
         if (label == "Stage" + std::to_string(n)) return n;
     return -1;
 }
