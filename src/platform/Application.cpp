@@ -68,6 +68,8 @@ struct TState {
     TPictureLayout layout;
     std::int32_t surfaceWidth = 0, surfaceHeight = 0;
     SDL_Surface* staging = nullptr;  // for a window whose pixels are not 32-bit RGB
+    std::vector<TRect> changedParts;  // of the client picture, and where they lie in the window
+    std::vector<SDL_Rect> changedRects;
     std::array<SDL_GameController*, TKeySources::MaxPads> pads{};
 
     std::function<void()> eventSource;
@@ -186,6 +188,31 @@ void DrawScaled(SDL_Surface* surface, const TBitmap& picture, const SDL_Rect& pl
     if (target != surface) SDL_BlitSurface(target, nullptr, surface, &to);
 }
 
+// Draws only the blocks of the picture that changed since it was last shown,
+// when the picture keeps that record and the scale draws in blocks.
+bool PresentChanges(SDL_Surface* surface, const TBitmap& picture, const TPictureLayout& layout)
+{
+    if (!picture.TracksChanges() || !state.scaler.ScalesInBlocks() || !RgbSurface(surface)) return false;
+    const std::size_t most = picture.Changes().MaxRects();
+    if (state.changedParts.capacity() < most) state.changedParts.reserve(most);
+    if (state.changedRects.capacity() < most) state.changedRects.reserve(most);
+    state.changedParts.clear();
+    state.changedRects.clear();
+    picture.Changes().Rects(state.changedParts);
+    if (state.changedParts.empty() || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) return true;
+    auto* square = static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t(layout.y) * surface->pitch +
+                   std::ptrdiff_t(layout.x) * 4;
+    for (const TRect& part : state.changedParts) {
+        state.scaler.ScalePart(picture, part, square, surface->pitch);
+        const TRect shown = state.scaler.OutputRect(part);
+        state.changedRects.push_back(SDL_Rect{layout.x + shown.left, layout.y + shown.top, shown.right - shown.left,
+                                              shown.bottom - shown.top});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurfaceRects(state.window, state.changedRects.data(), int(state.changedRects.size()));
+    return true;
+}
+
 // Draws the picture into the window's own pixels, scaled and centred; the
 // black around it only when the window's size or place changed or it was
 // uncovered.
@@ -205,6 +232,7 @@ void PresentWindow(const TBitmap& picture, bool exposed)
         state.surfaceHeight = surface->h;
     }
     if (state.scaler.Size() != layout.size) state.scaler.Prepare(picture.Width(), layout.size);
+    if (!whole && PresentChanges(surface, picture, layout)) return;
     const SDL_Rect place{layout.x, layout.y, layout.size, layout.size};
     DrawScaled(surface, picture, place);
     if (whole) SDL_UpdateWindowSurface(state.window);
@@ -222,6 +250,7 @@ void PresentIfDrawn()
     state.exposed = false;
     ++state.presentCount;
     if (Windowed()) PresentWindow(client, exposed);
+    client.ClearChanges();
 }
 
 // Whether the next ProcessMessages has something to do before any new event.
@@ -585,7 +614,7 @@ void InitVideo()
 
 }  // namespace
 
-TForm::TForm() = default;
+TForm::TForm() { client_.TrackChanges(); }
 TForm::~TForm() = default;
 
 void TForm::SetCaption(const std::string& utf8Caption)

@@ -54,6 +54,43 @@ void CombineRows(const TBlitRows& b, TRop rop)
     }
 }
 
+// Whether n bytes are the same in both, a word at a time.
+bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t n)
+{
+    std::uint64_t difference = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t av, bv;
+        std::memcpy(&av, a + i, 8);
+        std::memcpy(&bv, b + i, 8);
+        difference |= av ^ bv;
+    }
+    for (; i < n; ++i) difference |= std::uint64_t(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+// A plain copy onto a shown bitmap, whose block starts at (x, y): tile by tile
+// along each row only what differs is written, and its tile marked, so a
+// frame drawn again over the last one leaves marked just what moved.
+void CopyChangedTiles(const TBlitRows& b, std::int32_t x, std::int32_t y, TChangeMap& changes)
+{
+    constexpr std::int32_t Tile = TChangeMap::Tile;
+    const std::int32_t end = x + std::int32_t(b.bytes / 3);
+    for (std::int32_t r = 0; r < b.rows; ++r) {
+        unsigned char* d = b.to + r * b.toStride;
+        const unsigned char* s = b.from + r * b.fromStride;
+        for (std::int32_t px = x; px < end;) {
+            const std::int32_t next = std::min(end, (px / Tile + 1) * Tile);
+            const std::size_t at = std::size_t(px - x) * 3, bytes = std::size_t(next - px) * 3;
+            if (!SameBytes(d + at, s + at, bytes)) {
+                std::memcpy(d + at, s + at, bytes);
+                changes.MarkTile(px / Tile, (y + r) / Tile);
+            }
+            px = next;
+        }
+    }
+}
+
 // dst := (dst AND mask) OR image, in one pass over the three.
 void MaskRows(const TBlitRows& b, const unsigned char* image)
 {
@@ -150,8 +187,14 @@ void TCanvas::BitBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_
 {
     if (!ClipAxis(x, sx, w, owner_.Width(), src.Width())) return;
     if (!ClipAxis(y, sy, h, owner_.Height(), src.Height())) return;
-    CombineRows(BlitRows(owner_, x, y, w, h, src, sx, sy), rop);
-    owner_.Touch();
+    const TBlitRows rows = BlitRows(owner_, x, y, w, h, src, sx, sy);
+    if (rop == SRCCOPY && owner_.TracksChanges() && &owner_ != &src) {
+        CopyChangedTiles(rows, x, y, owner_.changes_);
+        owner_.Touch(TRect{});
+        return;
+    }
+    CombineRows(rows, rop);
+    owner_.Touch(TRect{x, y, x + w, y + h});
 }
 
 void TCanvas::MaskBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, const TBitmap& mask,
@@ -165,7 +208,7 @@ void TCanvas::MaskBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32
     const TBlitRows rows = BlitRows(owner_, x, y, w, h, mask, sx, sy);
     MaskRows(rows, rows.from - reinterpret_cast<const unsigned char*>(mask.Pixels().data()) +
                        reinterpret_cast<const unsigned char*>(image.Pixels().data()));
-    owner_.Touch();
+    owner_.Touch(TRect{x, y, x + w, y + h});
 }
 
 void TCanvas::StretchCopy(const TRect& dstRect, const TBitmap& src, const TRect& srcRect)
@@ -185,7 +228,7 @@ void TCanvas::StretchCopy(const TRect& dstRect, const TBitmap& src, const TRect&
             if (sxx >= 0 && sxx < src.Width()) to[x] = from[std::size_t(sxx)];
         }
     }
-    owner_.Touch();
+    owner_.Touch(TRect{x0, y0, x1, y1});
 }
 
 void TCanvas::SetBrushColor(TColor color)
@@ -207,7 +250,7 @@ void TCanvas::FillRect(const TRect& rect)
         const auto row = owner_.Row(y).subspan(x0, x1 - x0);
         std::fill(row.begin(), row.end(), p);
     }
-    owner_.Touch();
+    owner_.Touch(TRect{x0, y0, x1, y1});
 }
 
 void TCanvas::Ellipse(const TRect& box)
@@ -224,7 +267,7 @@ void TCanvas::Ellipse(const TRect& box)
             else if (!brushClear_) row[x] = fill;
         }
     }
-    owner_.Touch();
+    owner_.Touch(TRect{x0, y0, x1, y1});
 }
 
 void TCanvas::SetFontName(std::string_view utf8Name)
@@ -265,7 +308,26 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height)
     height_ = height;
     pixels_.assign(std::size_t(width) * std::size_t(height), TPixel{});
     if (width == 0 || height == 0) pixels_.shrink_to_fit();
+    if (tracking_) changes_.Resize(width_, height_);
     Touch();
+}
+
+void TBitmap::Touch()
+{
+    ++generation_;
+    if (tracking_) changes_.MarkAll();
+}
+
+void TBitmap::Touch(const TRect& area)
+{
+    ++generation_;
+    if (tracking_) changes_.Mark(area);
+}
+
+void TBitmap::TrackChanges()
+{
+    tracking_ = true;
+    changes_.Resize(width_, height_);
 }
 
 std::span<TPixel> TBitmap::Row(std::int32_t y)
@@ -286,6 +348,7 @@ void TBitmap::Assign(const TBitmap& other)
     width_ = other.width_;
     height_ = other.height_;
     pixels_ = other.pixels_;
+    if (tracking_) changes_.Resize(width_, height_);
     Touch();
 }
 

@@ -4,6 +4,9 @@
 // SetSize, Assign and the loaders.
 #pragma once
 
+#include "ChangeMap.h"
+#include "Rect.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -39,10 +42,6 @@ constexpr TRop SRCCOPY = TRop::SrcCopy;
 constexpr TRop SRCAND = TRop::SrcAnd;
 constexpr TRop SRCPAINT = TRop::SrcPaint;
 constexpr TRop DSTANDNOTSRC = TRop::DstAndNotSrc;
-
-struct TRect {
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
-};
 
 enum class TFontStyle { Regular, Bold };
 
@@ -137,15 +136,31 @@ public:
 
     TCanvas& Canvas() { return canvas_; }
 
-    // Counts drawing operations, so a presenter can tell whether anything changed.
+    // Counts drawing operations, so a presenter can tell whether anything
+    // changed. Whoever writes rows directly touches the bitmap afterwards.
     std::uint32_t Generation() const { return generation_; }
-    void Touch() { ++generation_; }
+    void Touch();
+    // The same for drawing that knows the block it drew over.
+    void Touch(const TRect& area);
+
+    // Keeps a map of what changed since the last ClearChanges, for a bitmap
+    // that is shown: drawing marks the block it covered (Touch without an
+    // area marks everything), and a plain copy (SRCCOPY) onto it writes and
+    // marks only the tiles whose pixels differ. Allocates.
+    void TrackChanges();
+    bool TracksChanges() const { return tracking_; }
+    const TChangeMap& Changes() const { return changes_; }
+    void ClearChanges() { changes_.Clear(); }
 
     const std::vector<TPixel>& Pixels() const { return pixels_; }
 
 private:
+    friend class TCanvas;  // a copy marks the tiles it changed
+
     std::int32_t width_ = 0, height_ = 0;
     std::vector<TPixel> pixels_;
     std::uint32_t generation_ = 0;
+    bool tracking_ = false;
+    TChangeMap changes_;
     TCanvas canvas_;
 };

@@ -397,16 +397,14 @@ std::uint8_t Mix(std::uint8_t destination, std::uint8_t color, std::uint8_t cove
 }
 
 // Blends the glyph's mask whose top-left is at (left, top), clipped to the
-// bitmap; returns whether any pixel lay inside.
-bool BlendGlyph(TBitmap& target, std::int64_t left, std::int64_t top, const TGlyph& glyph, TPixel color)
+// bitmap; returns the block it drew over (empty when none).
+TRect BlendGlyph(TBitmap& target, std::int64_t left, std::int64_t top, const TGlyph& glyph, TPixel color)
 {
     const std::int64_t x0 = std::max<std::int64_t>(left, 0);
     const std::int64_t x1 = std::min<std::int64_t>(left + glyph.width, target.Width());
     const std::int64_t y0 = std::max<std::int64_t>(top, 0);
     const std::int64_t y1 = std::min<std::int64_t>(top + glyph.rows, target.Height());
-    if (x0 >= x1 || y0 >= y1) {
-        return false;
-    }
+    if (x0 >= x1 || y0 >= y1) return {};
     const std::size_t columns = std::size_t(x1 - x0);
     for (std::int64_t y = y0; y < y1; ++y) {
         // The clipping proves both ranges once; the loop runs on plain pointers.
@@ -426,7 +424,15 @@ bool BlendGlyph(TBitmap& target, std::int64_t left, std::int64_t top, const TGly
             *pixel = TPixel{Mix(pixel->b, color.b, c), Mix(pixel->g, color.g, c), Mix(pixel->r, color.r, c)};
         }
     }
-    return true;
+    return TRect{std::int32_t(x0), std::int32_t(y0), std::int32_t(x1), std::int32_t(y1)};
+}
+
+// The smallest rectangle holding both; an empty one holds nothing.
+TRect Union(const TRect& a, const TRect& b)
+{
+    if (a.left >= a.right) return b;
+    if (b.left >= b.right) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 }  // namespace
@@ -438,15 +444,13 @@ void DrawText(TBitmap& target, std::int32_t x, std::int32_t y, std::string_view 
     const TPixel pixel = PixelOf(color);
     const std::int64_t baseline = std::int64_t{y} + strike.ascender;
     std::int64_t pen = x;
-    bool drawn = false;
+    TRect drawn;
     for (std::size_t pos = 0; pos < utf8.size();) {
         const TGlyph& glyph = TFontSystem::Glyph(strike, NextCodePoint(utf8, pos));
-        drawn |= BlendGlyph(target, pen + glyph.left, baseline - glyph.top, glyph, pixel);
+        drawn = Union(drawn, BlendGlyph(target, pen + glyph.left, baseline - glyph.top, glyph, pixel));
         pen += glyph.advance;
     }
-    if (drawn) {
-        target.Touch();
-    }
+    if (drawn.left < drawn.right) target.Touch(drawn);
 }
 
 TExtent TextExtent(std::string_view utf8, const TFontSpec& font)

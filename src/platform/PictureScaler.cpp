@@ -172,6 +172,32 @@ void TPictureScaler::Convert(const TBitmap& picture, std::uint8_t* out, std::int
                 std::size_t(size_));
 }
 
+TRect TPictureScaler::OutputRect(const TRect& part) const
+{
+    const std::int32_t m = size_ / picture_;
+    return {part.left * m, part.top * m, part.right * m, part.bottom * m};
+}
+
+void TPictureScaler::ScalePart(const TBitmap& picture, const TRect& part, std::uint8_t* out, std::int32_t pitch) const
+{
+    if (!ScalesInBlocks() || picture.Width() != picture_ || picture.Height() != picture_ || part.left < 0 ||
+        part.top < 0 || part.right > picture_ || part.bottom > picture_ || part.left >= part.right)
+        throw std::invalid_argument("TPictureScaler: the part is not a block of the prepared picture");
+    const std::int32_t m = size_ / picture_;
+    const auto width = std::size_t(part.right - part.left);
+    for (std::int32_t y = part.top; y < part.bottom; ++y) {
+        const TPixel* row = picture.Row(y).subspan(std::size_t(part.left), width).data();
+        auto* first = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(y) * m * pitch) + part.left * m;
+        if (m == 1) {
+            PackRow(row, first, width);
+            continue;
+        }
+        for (std::size_t x = 0; x < width; ++x) std::fill_n(first + x * std::size_t(m), m, Packed(row[x]));
+        for (std::int32_t copy = 1; copy < m; ++copy)
+            std::memcpy(reinterpret_cast<std::uint8_t*>(first) + std::ptrdiff_t(copy) * pitch, first,
+                        width * std::size_t(m) * sizeof(std::uint32_t));
+    }
+}
 
 // Output rows in order: the picture rows they need are scaled across just
 // before, into two rows that stay in the nearest cache.

@@ -33,6 +33,14 @@ public:
     void Scale(const TBitmap& picture, std::uint8_t* out, std::int32_t pitch);
     std::int32_t Size() const { return size_; }
 
+    // At a whole multiple of the picture's size a block of the picture is a
+    // block of the output, so a part can be drawn alone.
+    bool ScalesInBlocks() const { return size_ > 0 && size_ % picture_ == 0; }
+    // The block of the output that shows the picture's rectangle (in blocks only).
+    TRect OutputRect(const TRect& part) const;
+    // Writes only that block; `out` and `pitch` as for Scale.
+    void ScalePart(const TBitmap& picture, const TRect& part, std::uint8_t* out, std::int32_t pitch) const;
+
     // One output column's or row's source: pixel `index`, blended with the
     // next one by weight / 256.
     struct TTap {

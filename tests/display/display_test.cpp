@@ -35,6 +35,21 @@ public:
     }
 };
 
+// The window's pixels, one of each scale × scale block, as client pixels.
+std::vector<TPixel> WindowPixels(Display* display, Window w, std::int32_t side, std::int32_t scale)
+{
+    std::vector<TPixel> pixels;
+    XImage* image = XGetImage(display, w, 0, 0, unsigned(side), unsigned(side), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (std::int32_t y = 0; y < side; y += scale)
+        for (std::int32_t x = 0; x < side; x += scale) {
+            const unsigned long p = XGetPixel(image, x, y);
+            pixels.push_back(TPixel{std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16)});
+        }
+    XDestroyImage(image);
+    return pixels;
+}
+
 class OnXvfb : public ::testing::Test {
 protected:
     pid_t xvfb = -1;
@@ -97,6 +112,38 @@ TEST_F(OnXvfb, ScaleTwoGivesAWindowOfTwoByTwoBlocks)
         }
     XDestroyImage(image);
     EXPECT_EQ(wrong, 0) << "pixels not in their 2 × 2 block's colour";
+}
+
+// After the first frame only what changed is sent to the window; at each
+// scale the window still shows exactly the client area.
+TEST_F(OnXvfb, AfterSmallChangesTheWindowStillShowsTheWholeClientArea)
+{
+    for (const std::int32_t scale : {1, 2}) {
+        Application::TWindowOptions options;
+        options.scale = scale;
+        Application::Initialize(Application::TBackend::Window, options);
+        TPatternForm form("Change test");
+        Application::CreateForm(form);
+        ASSERT_NE(Shown("Change test"), 0u);
+        TBitmap sprite;
+        sprite.SetSize(20, 20);
+        sprite.Canvas().SetBrushColor(RGB(200, 10, 90));
+        sprite.Canvas().FillRect({0, 0, 20, 20});
+        form.Canvas().BitBlt(405, 3, 20, 20, sprite, 0, 0, SRCCOPY);  // cut by the right edge
+        form.Canvas().SetBrushColor(RGB(1, 250, 3));
+        form.Canvas().FillRect({100, 200, 103, 260});
+        form.Client().Row(415)[0] = TPixel{7, 7, 7};
+        form.Client().Touch();
+        for (int i = 0; i < 20; ++i) {
+            Application::ProcessMessages();
+            std::this_thread::sleep_for(10ms);
+        }
+        const std::vector<TPixel> shown = WindowPixels(display, FindWindow(display, DefaultRootWindow(display), "Change test"),
+                                                       416 * scale, scale);
+        EXPECT_EQ(shown, form.Client().Pixels()) << "at scale " << scale;
+        Application::DestroyForm();
+        Application::Finalize();
+    }
 }
 
 // F11 and Alt+Enter toggle fullscreen, which the settings keep, and never

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -66,6 +67,40 @@ TEST(PictureScaler, WholeMultiplesAreBlocksOfTheSamePixel)
                 ASSERT_EQ(out[std::size_t(y * side * k + x)], want) << k << "× at " << x << "," << y;
             }
     }
+}
+
+// A block drawn alone is the same block of the whole picture drawn at once,
+// and nothing around it is written.
+TEST(PictureScaler, APartDrawnAloneIsTheSameBlockOfTheWhole)
+{
+    constexpr std::int32_t side = 15;
+    constexpr std::uint32_t Untouched = 0xAB000000u;
+    TBitmap picture;
+    Pattern(picture, side);
+    const TRect parts[] = {{0, 0, 15, 15}, {3, 2, 11, 7}, {14, 14, 15, 15}, {0, 8, 5, 15}};
+    for (const std::int32_t k : {1, 2, 3})
+        for (const TRect& part : parts) {
+            const std::vector<std::uint32_t> whole = Scaled(picture, side * k);
+            TPictureScaler scaler;
+            scaler.Prepare(side, side * k);
+            ASSERT_TRUE(scaler.ScalesInBlocks());
+            std::vector<std::uint32_t> out(whole.size(), Untouched);
+            scaler.ScalePart(picture, part, reinterpret_cast<std::uint8_t*>(out.data()), side * k * 4);
+            const TRect block = scaler.OutputRect(part);
+            EXPECT_EQ(block, (TRect{part.left * k, part.top * k, part.right * k, part.bottom * k}));
+            for (std::int32_t y = 0; y < side * k; ++y)
+                for (std::int32_t x = 0; x < side * k; ++x) {
+                    const bool inside = x >= block.left && x < block.right && y >= block.top && y < block.bottom;
+                    const std::size_t at = std::size_t(y * side * k + x);
+                    ASSERT_EQ(out[at], inside ? whole[at] : Untouched) << k << "× at " << x << "," << y;
+                }
+        }
+    TPictureScaler smoothing;
+    smoothing.Prepare(side, side * 2 + 1);
+    EXPECT_FALSE(smoothing.ScalesInBlocks());
+    std::vector<std::uint32_t> out(std::size_t(31 * 31));
+    EXPECT_THROW(smoothing.ScalePart(picture, {0, 0, 1, 1}, reinterpret_cast<std::uint8_t*>(out.data()), 31 * 4),
+                 std::invalid_argument);
 }
 
 // Each picture row's share of the output (its weight summed over the output
