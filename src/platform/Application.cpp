@@ -3,6 +3,7 @@
 #include "Application.h"
 
 #include "Clock.h"
+#include "DisplayWait.h"
 #include "Displays.h"
 #include "Folders.h"
 #include "Fonts.h"
@@ -59,6 +60,7 @@ struct TState {
     std::optional<std::int32_t> boxAnswer;
 
     SDL_Window* window = nullptr;
+    void* displayConnection = nullptr;  // on X11
     Application::TWindowOptions options;
     Settings::TStored stored;
     std::int32_t scale = 1;
@@ -251,6 +253,11 @@ void PresentIfDrawn()
     ++state.presentCount;
     if (Windowed()) PresentWindow(client, exposed);
     client.ClearChanges();
+}
+
+bool PadsOpen()
+{
+    return std::any_of(state.pads.begin(), state.pads.end(), [](const SDL_GameController* pad) { return pad; });
 }
 
 // Whether the next ProcessMessages has something to do before any new event.
@@ -499,6 +506,7 @@ void CreateWindow(TForm& form)
     if (!state.window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
     if (!SDL_GetWindowSurface(state.window))
         throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    state.displayConnection = DisplayWait::Connection(state.window);
     SetWindowIcon();
 }
 
@@ -707,13 +715,15 @@ void ProcessMessages()
     DispatchPosted();
 }
 
+// The process sleeps instead of waking every millisecond to find nothing. SDL
+// reads pads only by looking, so while one is open its own wait looks every
+// millisecond; without one, the display connection is all there is to wait on.
 void WaitMessage(std::uint32_t timeoutMs)
 {
     if (timeoutMs == 0 || WorkWaiting()) return;
-    // SDL waits on the display connection (with poll), so the process sleeps
-    // instead of waking every millisecond to find nothing.
-    if (Windowed()) SDL_WaitEventTimeout(nullptr, int(std::min<std::uint32_t>(timeoutMs, INT32_MAX)));
-    else Platform::SleepMs(timeoutMs);
+    if (!Windowed()) Platform::SleepMs(timeoutMs);
+    else if (state.displayConnection && !PadsOpen()) DisplayWait::Wait(state.displayConnection, timeoutMs);
+    else SDL_WaitEventTimeout(nullptr, int(std::min<std::uint32_t>(timeoutMs, INT32_MAX)));
 }
 
 void PostMessage(std::uint32_t message) { state.posted.push_back(message); }
