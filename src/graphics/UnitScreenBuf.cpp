@@ -109,12 +109,34 @@ void TScreenBuf::InitBuf(std::int32_t w, std::int32_t h, TPixel pixel)
     OriginY = Margin;
     Right = Margin + w;
     Bottom = Margin + h;
+    Work.TrackChanges();
     ResizeBitmap(Work, WorkRows, w + 2 * Margin, h + 2 * Margin);
+    drawnParts_.reserve(Work.Changes().MaxRects());
     FillBitmap(Back, BackRows, w, h, pixel);
+    restoredBack_.reset();
     ClearBuf();
 }
 
-void TScreenBuf::ClearBuf() { Work.Canvas().BitBlt(OriginX, OriginY, Width, Height, Back, 0, 0, SRCCOPY); }
+void TScreenBuf::ClearBuf()
+{
+    if (restoredBack_ != Back.Generation()) {
+        Work.Canvas().BitBlt(OriginX, OriginY, Width, Height, Back, 0, 0, SRCCOPY);
+        restoredBack_ = Back.Generation();
+    } else {
+        drawnParts_.clear();
+        Work.Changes().Rects(drawnParts_);
+        for (const TRect& drawn : drawnParts_) RestoreFromBack(drawn);
+    }
+    Work.ClearChanges();
+}
+
+void TScreenBuf::RestoreFromBack(const TRect& drawn)
+{
+    const std::int32_t left = std::max(drawn.left, OriginX), right = std::min(drawn.right, Right);
+    const std::int32_t top = std::max(drawn.top, OriginY), bottom = std::min(drawn.bottom, Bottom);
+    if (left < right && top < bottom)
+        Work.Canvas().BitBlt(left, top, right - left, bottom - top, Back, left - OriginX, top - OriginY, SRCCOPY);
+}
 
 void TScreenBuf::Present()
 {
@@ -300,6 +322,7 @@ void TScreenBufMain::MoveStars(std::int32_t kind)
         }
         WorkRows[std::size_t(star.y - 1)][x] = star.dim;
         WorkRows[std::size_t(star.y + star.speed + 1)][x] = star.dim;
+        Work.Touch(TRect{star.x - 1, star.y - 1, star.x + 2, star.y + star.speed + 2});
     }
 }
 

@@ -11,7 +11,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 // A short text made without allocating: the panel's figures and names.
 class TShortText {
@@ -33,7 +35,7 @@ public:
     std::int32_t OriginY = 0;
     std::int32_t Right = 0;
     std::int32_t Bottom = 0;
-    TBitmap Work;  // (Width + 256) × (Height + 256)
+    TBitmap Work;  // (Width + 256) × (Height + 256); whoever writes its rows touches what they drew
     TRowTable WorkRows;
     TBitmap Back;  // the background the window is restored from
     TRowTable BackRows;
@@ -43,6 +45,8 @@ public:
 
     void InitBuf(std::int32_t w, std::int32_t h, TPixel pixel);
     // Restores the window from the background; the margins keep what they hold.
+    // Only the tiles drawn on since the last restore can differ from it, so
+    // only those are copied, unless the background itself changed since.
     void ClearBuf();
     // Copies the window onto the main form's client area.
     void Present();
@@ -52,6 +56,12 @@ public:
     void ResetColors();
     void SetBrushRGB(std::uint8_t r, std::uint8_t g, std::uint8_t b);
     void SetBrushWhite();
+
+private:
+    void RestoreFromBack(const TRect& drawn);
+
+    std::vector<TRect> drawnParts_;  // room for every rectangle Work's changes can make
+    std::optional<std::uint32_t> restoredBack_;  // Back's generation at the last whole restore
 };
 
 // The player's fields the side panel shows: pointers into the player, read

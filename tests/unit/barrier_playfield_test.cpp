@@ -101,6 +101,34 @@ TEST_F(Playfield, StarsFallAndComeBackAboveTheWindow)
     EXPECT_EQ(At(200, 307), other.dim);
 }
 
+// Whatever a frame drew, in the window or across its edges, clearing leaves
+// the whole window exactly the background, frame after frame; a background
+// loaded anew is restored whole.
+TEST_F(Playfield, ClearingRestoresTheWholeWindowWhateverTheFramesDrew)
+{
+    const auto windowIsBack = [&] {
+        for (std::int32_t y = 0; y < field.Height; ++y)
+            for (std::int32_t x = 0; x < field.Width; ++x)
+                if (!(At(field.OriginX + x, field.OriginY + y) == field.Back.Row(y)[x])) return false;
+        return true;
+    };
+    field.InitStars(3);
+    for (std::int32_t frame = 0; frame < 40; ++frame) {
+        field.ClearBuf();
+        ASSERT_TRUE(windowIsBack()) << "frame " << frame;
+        field.UpdateBackground(frame < 30 ? 3 : 10);
+        if (frame % 7 == 0) RequestFlash();
+        if (frame % 5 == 0) field.DrawLaser(200 + frame, 300, 8);
+        if (frame % 9 == 0) field.DrawBlast(130, 140, 40 + frame);
+        if (frame % 4 == 0) field.DrawCenterText("Game Over");
+        field.Work.Canvas().BitBlt(100 + frame * 7, 110 + frame * 11, 40, 40, field.Back, 0, 0, SRCPAINT);
+        field.Work.Canvas().FillRect({120 + frame, 120, 124 + frame, 545});
+    }
+    FillBitmap(field.Back, field.BackRows, field.Width, field.Height, MakeTriple(9, 8, 7));
+    field.ClearBuf();
+    EXPECT_TRUE(windowIsBack());
+}
+
 TEST_F(Playfield, StarColoursFollowTheStage)
 {
     field.InitStars(10);
