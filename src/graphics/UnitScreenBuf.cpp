@@ -112,8 +112,10 @@ void TScreenBuf::InitBuf(std::int32_t w, std::int32_t h, TPixel pixel)
     Work.TrackChanges();
     ResizeBitmap(Work, WorkRows, w + 2 * Margin, h + 2 * Margin);
     drawnParts_.reserve(Work.Changes().MaxRects());
+    unshown_.Resize(Work.Width(), Work.Height());
     FillBitmap(Back, BackRows, w, h, pixel);
     restoredBack_.reset();
+    shownForeignDrawings_.reset();
     ClearBuf();
 }
 
@@ -122,10 +124,14 @@ void TScreenBuf::ClearBuf()
     if (restoredBack_ != Back.Generation()) {
         Work.Canvas().BitBlt(OriginX, OriginY, Width, Height, Back, 0, 0, SRCCOPY);
         restoredBack_ = Back.Generation();
+        unshown_.MarkAll();
     } else {
         drawnParts_.clear();
         Work.Changes().Rects(drawnParts_);
-        for (const TRect& drawn : drawnParts_) RestoreFromBack(drawn);
+        for (const TRect& drawn : drawnParts_) {
+            RestoreFromBack(drawn);
+            unshown_.Mark(drawn);
+        }
     }
     Work.ClearChanges();
 }
@@ -138,9 +144,41 @@ void TScreenBuf::RestoreFromBack(const TRect& drawn)
         Work.Canvas().BitBlt(left, top, right - left, bottom - top, Back, left - OriginX, top - OriginY, SRCCOPY);
 }
 
+namespace {
+
+// The client area as the screen buffers last left it: its generation after
+// their last present, and how often something else had drawn on it by then.
+struct TClientWatch {
+    std::uint32_t generation = 0;
+    std::uint32_t foreignDrawings = 0;
+};
+TClientWatch clientWatch;
+
+}  // namespace
+
 void TScreenBuf::Present()
 {
-    Application::MainForm()->Canvas().BitBlt(ScreenX, 0, Width, Height, Work, OriginX, OriginY, SRCCOPY);
+    TBitmap& client = Application::MainForm()->Client();
+    if (client.Generation() != clientWatch.generation) ++clientWatch.foreignDrawings;
+    if (shownForeignDrawings_ != clientWatch.foreignDrawings) unshown_.MarkAll();
+    drawnParts_.clear();
+    Work.Changes().Rects(drawnParts_);
+    for (const TRect& drawn : drawnParts_) unshown_.Mark(drawn);
+    drawnParts_.clear();
+    unshown_.Rects(drawnParts_);
+    for (const TRect& part : drawnParts_) PresentPart(client, part);
+    unshown_.Clear();
+    shownForeignDrawings_ = clientWatch.foreignDrawings;
+    clientWatch.generation = client.Generation();
+}
+
+void TScreenBuf::PresentPart(TBitmap& client, const TRect& part)
+{
+    const std::int32_t left = std::max(part.left, OriginX), right = std::min(part.right, Right);
+    const std::int32_t top = std::max(part.top, OriginY), bottom = std::min(part.bottom, Bottom);
+    if (left < right && top < bottom)
+        client.Canvas().BitBlt(ScreenX + left - OriginX, top - OriginY, right - left, bottom - top, Work, left, top,
+                               SRCCOPY);
 }
 
 void TScreenBuf::PutText(std::int32_t x, std::int32_t y, std::string_view text) { Work.Canvas().TextOut(x, y, text); }

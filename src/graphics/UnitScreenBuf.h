@@ -48,7 +48,9 @@ public:
     // Only the tiles drawn on since the last restore can differ from it, so
     // only those are copied, unless the background itself changed since.
     void ClearBuf();
-    // Copies the window onto the main form's client area.
+    // Copies the window onto the main form's client area: only the tiles
+    // restored or drawn on since the last present, unless something else
+    // drew on the client area since.
     void Present();
     void PutText(std::int32_t x, std::int32_t y, std::string_view text);
     // Bold "ＭＳ Ｐゴシック" in the colour and size, without a background box.
@@ -59,9 +61,12 @@ public:
 
 private:
     void RestoreFromBack(const TRect& drawn);
+    void PresentPart(TBitmap& client, const TRect& part);
 
     std::vector<TRect> drawnParts_;  // room for every rectangle Work's changes can make
     std::optional<std::uint32_t> restoredBack_;  // Back's generation at the last whole restore
+    TChangeMap unshown_;  // tiles of Work changed since the last present
+    std::optional<std::uint32_t> shownForeignDrawings_;  // the client's foreign drawings at the last present
 };
 
 // The player's fields the side panel shows: pointers into the player, read

@@ -129,6 +129,44 @@ TEST_F(Playfield, ClearingRestoresTheWholeWindowWhateverTheFramesDrew)
     EXPECT_TRUE(windowIsBack());
 }
 
+// Whether the client area shows the buffer's window, pixel for pixel.
+bool ShowsWindow(const TBitmap& client, const TScreenBuf& buf)
+{
+    for (std::int32_t y = 0; y < buf.Height; ++y)
+        for (std::int32_t x = 0; x < buf.Width; ++x)
+            if (!(client.Row(y)[std::size_t(buf.ScreenX + x)] == buf.Work.Row(buf.OriginY + y)[std::size_t(buf.OriginX + x)]))
+                return false;
+    return true;
+}
+
+// A present sends only what changed, yet the client area shows both windows
+// exactly after every frame: also after something else drew over it, or a
+// frame was cleared and drawn without being presented.
+TEST_F(Playfield, EveryPresentLeavesTheClientAreaShowingTheWindow)
+{
+    TBitmap& client = runtime.Form().Client();
+    TScreenBufSide& side = *ScreenBufSide;
+    field.InitStars(2);
+    for (std::int32_t frame = 0; frame < 30; ++frame) {
+        field.ClearBuf();
+        field.UpdateBackground(2);
+        if (frame % 6 == 0) field.DrawBlast(150, 200, 30 + frame);
+        field.Work.Canvas().FillRect({140 + frame * 5, 300, 150 + frame * 5, 310});
+        side.ClearBuf();
+        side.DrawStageName(frame % 3);
+        side.DrawScore(frame * 1111);
+        if (frame % 10 == 7) continue;  // drawn, never shown
+        field.Present();
+        side.Present();
+        ASSERT_TRUE(ShowsWindow(client, field)) << "frame " << frame;
+        ASSERT_TRUE(ShowsWindow(client, side)) << "frame " << frame;
+        if (frame % 10 == 4) {
+            client.Canvas().SetBrushColor(RGB(10, 200, frame));
+            client.Canvas().FillRect({0, 0, 416, 416});
+        }
+    }
+}
+
 TEST_F(Playfield, StarColoursFollowTheStage)
 {
     field.InitStars(10);
