@@ -177,8 +177,7 @@ void TScreenBuf::PresentPart(TBitmap& client, const TRect& part)
     const std::int32_t left = std::max(part.left, OriginX), right = std::min(part.right, Right);
     const std::int32_t top = std::max(part.top, OriginY), bottom = std::min(part.bottom, Bottom);
     if (left < right && top < bottom)
-        client.Canvas().BitBlt(ScreenX + left - OriginX, top - OriginY, right - left, bottom - top, Work, left, top,
-                               SRCCOPY);
+        client.Canvas().CopyChanged(ScreenX + left - OriginX, top - OriginY, right - left, bottom - top, Work, left, top);
 }
 
 void TScreenBuf::PutText(std::int32_t x, std::int32_t y, std::string_view text) { Work.Canvas().TextOut(x, y, text); }

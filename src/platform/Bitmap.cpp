@@ -69,7 +69,7 @@ bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t n)
     return difference == 0;
 }
 
-// A plain copy onto a shown bitmap, whose block starts at (x, y): tile by tile
+// A copy onto a shown bitmap, whose block starts at (x, y): tile by tile
 // along each row only what differs is written, and its tile marked, so a
 // frame drawn again over the last one leaves marked just what moved.
 void CopyChangedTiles(const TBlitRows& b, std::int32_t x, std::int32_t y, TChangeMap& changes)
@@ -79,6 +79,7 @@ void CopyChangedTiles(const TBlitRows& b, std::int32_t x, std::int32_t y, TChang
     for (std::int32_t r = 0; r < b.rows; ++r) {
         unsigned char* d = b.to + r * b.toStride;
         const unsigned char* s = b.from + r * b.fromStride;
+        if (std::memcmp(d, s, b.bytes) == 0) continue;
         for (std::int32_t px = x; px < end;) {
             const std::int32_t next = std::min(end, (px / Tile + 1) * Tile);
             const std::size_t at = std::size_t(px - x) * 3, bytes = std::size_t(next - px) * 3;
@@ -187,14 +188,18 @@ void TCanvas::BitBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_
 {
     if (!ClipAxis(x, sx, w, owner_.Width(), src.Width())) return;
     if (!ClipAxis(y, sy, h, owner_.Height(), src.Height())) return;
-    const TBlitRows rows = BlitRows(owner_, x, y, w, h, src, sx, sy);
-    if (rop == SRCCOPY && owner_.TracksChanges() && &owner_ != &src) {
-        CopyChangedTiles(rows, x, y, owner_.changes_);
-        owner_.Touch(TRect{});
-        return;
-    }
-    CombineRows(rows, rop);
+    CombineRows(BlitRows(owner_, x, y, w, h, src, sx, sy), rop);
     owner_.Touch(TRect{x, y, x + w, y + h});
+}
+
+void TCanvas::CopyChanged(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, const TBitmap& src,
+                          std::int32_t sx, std::int32_t sy)
+{
+    if (!owner_.TracksChanges() || &owner_ == &src) return BitBlt(x, y, w, h, src, sx, sy, SRCCOPY);
+    if (!ClipAxis(x, sx, w, owner_.Width(), src.Width())) return;
+    if (!ClipAxis(y, sy, h, owner_.Height(), src.Height())) return;
+    CopyChangedTiles(BlitRows(owner_, x, y, w, h, src, sx, sy), x, y, owner_.changes_);
+    owner_.Touch(TRect{});
 }
 
 void TCanvas::MaskBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, const TBitmap& mask,

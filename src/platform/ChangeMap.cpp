@@ -1,6 +1,7 @@
 #include "ChangeMap.h"
 
 #include <algorithm>
+#include <cstring>
 
 void TChangeMap::Resize(std::int32_t width, std::int32_t height)
 {
@@ -9,6 +10,8 @@ void TChangeMap::Resize(std::int32_t width, std::int32_t height)
     columns_ = (width_ + Tile - 1) / Tile;
     rows_ = (height_ + Tile - 1) / Tile;
     tiles_.assign(std::size_t(columns_) * std::size_t(rows_), 1);
+    endsAbove_.assign(std::size_t(columns_), -1);
+    endsHere_.assign(std::size_t(columns_), -1);
 }
 
 void TChangeMap::Mark(const TRect& rect)
@@ -35,24 +38,30 @@ TRect TChangeMap::TileRun(std::int32_t row, std::int32_t first, std::int32_t end
 }
 
 // A run with the same columns as a rectangle that ends just above it
-// extends that rectangle downward instead of starting one.
+// extends that rectangle downward instead of starting one. The rectangles
+// that ended on the row above are found by their first column.
 void TChangeMap::Rects(std::vector<TRect>& out) const
 {
-    const auto start = std::ptrdiff_t(out.size());
+    std::fill(endsAbove_.begin(), endsAbove_.end(), -1);
     for (std::int32_t row = 0; row < rows_; ++row) {
+        std::fill(endsHere_.begin(), endsHere_.end(), -1);
+        const std::uint8_t* tiles = tiles_.data() + Index(0, row);
         for (std::int32_t column = 0; column < columns_;) {
-            if (!Changed(column, row)) {
-                ++column;
+            const auto* hit = static_cast<const std::uint8_t*>(std::memchr(tiles + column, 1, std::size_t(columns_ - column)));
+            if (!hit) break;
+            const auto first = std::int32_t(hit - tiles);
+            const auto* gap = static_cast<const std::uint8_t*>(std::memchr(hit, 0, std::size_t(columns_ - first)));
+            column = gap ? std::int32_t(gap - tiles) : columns_;
+            const TRect run = TileRun(row, first, column);
+            std::int32_t& here = endsHere_[std::size_t(first)];
+            here = endsAbove_[std::size_t(first)];
+            if (here >= 0 && out[std::size_t(here)].right == run.right) {
+                out[std::size_t(here)].bottom = run.bottom;
                 continue;
             }
-            const std::int32_t first = column;
-            while (column < columns_ && Changed(column, row)) ++column;
-            const TRect run = TileRun(row, first, column);
-            const auto above = std::find_if(out.begin() + start, out.end(), [&](const TRect& r) {
-                return r.bottom == run.top && r.left == run.left && r.right == run.right;
-            });
-            if (above != out.end()) above->bottom = run.bottom;
-            else out.push_back(run);
+            here = std::int32_t(out.size());
+            out.push_back(run);
         }
+        std::swap(endsAbove_, endsHere_);
     }
 }

@@ -37,4 +37,7 @@ private:
 
     std::int32_t width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
     std::vector<std::uint8_t> tiles_;  // 1: changed
+    // Room for Rects: by first column, the rectangle that ends on the row
+    // above and the one that ends on this row (an index into its output).
+    mutable std::vector<std::int32_t> endsAbove_, endsHere_;
 };

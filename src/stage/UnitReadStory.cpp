@@ -73,7 +73,7 @@ void DrawStoryScreen()
                   PictureBuffer->Height(), *PictureBuffer, 0, 0, SRCCOPY);
     DrawPageText();
     DrawPrompts();
-    Application::MainForm()->Canvas().BitBlt(0, 0, ClientSize, ClientSize, *StoryCanvas, 0, 0, SRCCOPY);
+    Application::MainForm()->Canvas().CopyChanged(0, 0, ClientSize, ClientSize, *StoryCanvas, 0, 0);
 }
 
 // The line being revealed: pairs of copies either side of its place,

@@ -66,7 +66,7 @@ void Paint(TBitmap& bitmap, std::int32_t side, std::uint8_t seed)
 
 // A frame copied again over itself leaves marked only the tiles of the
 // pixels that differ, and the copy is exact all the same.
-TEST(ChangeMap, APlainCopyOntoAShownBitmapMarksOnlyTheTilesThatDiffer)
+TEST(ChangeMap, CopyingChangesMarksOnlyTheTilesThatDiffer)
 {
     TBitmap frame, shown, expected;
     Paint(frame, 40, 0);
@@ -78,7 +78,7 @@ TEST(ChangeMap, APlainCopyOntoAShownBitmapMarksOnlyTheTilesThatDiffer)
     frame.Row(10)[3] = TPixel{1, 2, 3};     // shown at (7, 14): tile (0, 1)
     frame.Row(39)[39] = TPixel{9, 9, 9};    // shown at (43, 43): tile (5, 5)
     const std::uint32_t generation = shown.Generation();
-    shown.Canvas().BitBlt(4, 4, 40, 40, frame, 0, 0, SRCCOPY);
+    shown.Canvas().CopyChanged(4, 4, 40, 40, frame, 0, 0);
     EXPECT_NE(shown.Generation(), generation);
     EXPECT_EQ(RectsOf(shown.Changes()), (std::vector<TRect>{{0, 8, 8, 16}, {40, 40, 48, 48}}));
 
@@ -98,6 +98,7 @@ TEST(ChangeMap, DrawingMarksTheBlockItCovered)
     } cases[] = {
         {"fill", [](TCanvas& c, const TBitmap&) { c.FillRect({17, 1, 18, 2}); }, {{16, 0, 24, 8}}},
         {"or-copy", [](TCanvas& c, const TBitmap& s) { c.BitBlt(30, 30, 4, 4, s, 0, 0, SRCPAINT); }, {{24, 24, 32, 32}}},
+        {"plain copy", [](TCanvas& c, const TBitmap& s) { c.BitBlt(9, 9, 4, 4, s, 0, 0, SRCCOPY); }, {{8, 8, 16, 16}}},
         {"masked sprite", [](TCanvas& c, const TBitmap& s) { c.MaskBlt(6, 0, 4, 4, s, s); }, {{0, 0, 16, 8}}},
         {"stretch", [](TCanvas& c, const TBitmap& s) { c.StretchCopy({0, 9, 3, 10}, s, {0, 0, 4, 4}); },
          {{0, 8, 8, 16}}},
