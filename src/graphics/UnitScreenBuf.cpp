@@ -129,19 +129,19 @@ void TScreenBuf::ClearBuf()
         drawnParts_.clear();
         Work.Changes().Rects(drawnParts_);
         for (const TRect& drawn : drawnParts_) {
-            RestoreFromBack(drawn);
-            unshown_.Mark(drawn);
+            const TRect part = InWindow(drawn);
+            Work.Canvas().BitBlt(part.left, part.top, part.right - part.left, part.bottom - part.top, Back,
+                                 part.left - OriginX, part.top - OriginY, SRCCOPY);
         }
+        unshown_.Add(Work.Changes());
     }
     Work.ClearChanges();
 }
 
-void TScreenBuf::RestoreFromBack(const TRect& drawn)
+TRect TScreenBuf::InWindow(const TRect& part) const
 {
-    const std::int32_t left = std::max(drawn.left, OriginX), right = std::min(drawn.right, Right);
-    const std::int32_t top = std::max(drawn.top, OriginY), bottom = std::min(drawn.bottom, Bottom);
-    if (left < right && top < bottom)
-        Work.Canvas().BitBlt(left, top, right - left, bottom - top, Back, left - OriginX, top - OriginY, SRCCOPY);
+    return {std::max(part.left, OriginX), std::max(part.top, OriginY), std::min(part.right, Right),
+            std::min(part.bottom, Bottom)};
 }
 
 namespace {
@@ -161,23 +161,17 @@ void TScreenBuf::Present()
     TBitmap& client = Application::MainForm()->Client();
     if (client.Generation() != clientWatch.generation) ++clientWatch.foreignDrawings;
     if (shownForeignDrawings_ != clientWatch.foreignDrawings) unshown_.MarkAll();
-    drawnParts_.clear();
-    Work.Changes().Rects(drawnParts_);
-    for (const TRect& drawn : drawnParts_) unshown_.Mark(drawn);
+    unshown_.Add(Work.Changes());
     drawnParts_.clear();
     unshown_.Rects(drawnParts_);
-    for (const TRect& part : drawnParts_) PresentPart(client, part);
+    for (const TRect& unshown : drawnParts_) {
+        const TRect part = InWindow(unshown);
+        client.Canvas().CopyChanged(ScreenX + part.left - OriginX, part.top - OriginY, part.right - part.left,
+                                    part.bottom - part.top, Work, part.left, part.top);
+    }
     unshown_.Clear();
     shownForeignDrawings_ = clientWatch.foreignDrawings;
     clientWatch.generation = client.Generation();
-}
-
-void TScreenBuf::PresentPart(TBitmap& client, const TRect& part)
-{
-    const std::int32_t left = std::max(part.left, OriginX), right = std::min(part.right, Right);
-    const std::int32_t top = std::max(part.top, OriginY), bottom = std::min(part.bottom, Bottom);
-    if (left < right && top < bottom)
-        client.Canvas().CopyChanged(ScreenX + left - OriginX, top - OriginY, right - left, bottom - top, Work, left, top);
 }
 
 void TScreenBuf::PutText(std::int32_t x, std::int32_t y, std::string_view text) { Work.Canvas().TextOut(x, y, text); }

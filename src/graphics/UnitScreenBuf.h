@@ -60,8 +60,8 @@ public:
     void SetBrushWhite();
 
 private:
-    void RestoreFromBack(const TRect& drawn);
-    void PresentPart(TBitmap& client, const TRect& part);
+    // The part of a rectangle of Work inside the window (empty when none).
+    TRect InWindow(const TRect& part) const;
 
     std::vector<TRect> drawnParts_;  // room for every rectangle Work's changes can make
     std::optional<std::uint32_t> restoredBack_;  // Back's generation at the last whole restore

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 
 void TChangeMap::Resize(std::int32_t width, std::int32_t height)
 {
@@ -24,6 +26,13 @@ void TChangeMap::Mark(const TRect& rect)
 }
 
 void TChangeMap::MarkAll() { std::fill(tiles_.begin(), tiles_.end(), 1); }
+
+void TChangeMap::Add(const TChangeMap& other)
+{
+    if (other.width_ != width_ || other.height_ != height_)
+        throw std::invalid_argument("TChangeMap: adding a map of another size");
+    std::transform(tiles_.begin(), tiles_.end(), other.tiles_.begin(), tiles_.begin(), std::bit_or<>());
+}
 
 void TChangeMap::Clear() { std::fill(tiles_.begin(), tiles_.end(), 0); }
 

@@ -18,9 +18,10 @@ public:
     void Mark(const TRect& rect);
     void MarkTile(std::int32_t column, std::int32_t row) { tiles_[Index(column, row)] = 1; }
     void MarkAll();
+    // Marks every tile the other map (of a bitmap of the same size) marks.
+    void Add(const TChangeMap& other);
     void Clear();
     bool Any() const;
-    bool Changed(std::int32_t column, std::int32_t row) const { return tiles_[Index(column, row)] != 0; }
 
     // The changed area as few rectangles: runs of changed tiles along a tile
     // row, joined with the same run of the rows below; clipped to the bitmap.

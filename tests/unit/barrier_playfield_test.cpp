@@ -161,7 +161,7 @@ TEST_F(Playfield, EveryPresentLeavesTheClientAreaShowingTheWindow)
         ASSERT_TRUE(ShowsWindow(client, field)) << "frame " << frame;
         ASSERT_TRUE(ShowsWindow(client, side)) << "frame " << frame;
         if (frame % 10 == 4) {
-            client.Canvas().SetBrushColor(RGB(10, 200, frame));
+            client.Canvas().SetBrushColor(RGB(10, 200, std::uint8_t(frame)));
             client.Canvas().FillRect({0, 0, 416, 416});
         }
     }
