@@ -45,10 +45,10 @@ public:
 
     void InitBuf(std::int32_t w, std::int32_t h, TPixel pixel);
     // Restores the window from the background; the margins keep what they hold.
-    // Only the tiles drawn on since the last restore can differ from it, so
+    // Only the parts drawn on since the last restore can differ from it, so
     // only those are copied, unless the background itself changed since.
     void ClearBuf();
-    // Copies the window onto the main form's client area: only the tiles
+    // Copies the window onto the main form's client area: only the parts
     // restored or drawn on since the last present, unless something else
     // drew on the client area since.
     void Present();
@@ -65,7 +65,7 @@ private:
 
     std::vector<TRect> drawnParts_;  // room for every rectangle Work's changes can make
     std::optional<std::uint32_t> restoredBack_;  // Back's generation at the last whole restore
-    TChangeMap unshown_;  // tiles of Work changed since the last present
+    TChangeMap unshown_;  // parts of Work changed since the last present
     std::optional<std::uint32_t> shownForeignDrawings_;  // the client's foreign drawings at the last present
 };
 

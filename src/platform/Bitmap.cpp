@@ -69,23 +69,23 @@ bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t n)
     return difference == 0;
 }
 
-// A copy onto a shown bitmap, whose block starts at (x, y): tile by tile
-// along each row only what differs is written, and its tile marked, so a
+// A copy onto a shown bitmap, whose block starts at (x, y): piece by piece
+// along each row only what differs is written, and its piece marked, so a
 // frame drawn again over the last one leaves marked just what moved.
-void CopyChangedTiles(const TBlitRows& b, std::int32_t x, std::int32_t y, TChangeMap& changes)
+void CopyChangedPieces(const TBlitRows& b, std::int32_t x, std::int32_t y, TChangeMap& changes)
 {
-    constexpr std::int32_t Tile = TChangeMap::Tile;
+    constexpr std::int32_t Piece = TChangeMap::Piece;
     const std::int32_t end = x + std::int32_t(b.bytes / 3);
     for (std::int32_t r = 0; r < b.rows; ++r) {
         unsigned char* d = b.to + r * b.toStride;
         const unsigned char* s = b.from + r * b.fromStride;
         if (std::memcmp(d, s, b.bytes) == 0) continue;
         for (std::int32_t px = x; px < end;) {
-            const std::int32_t next = std::min(end, (px / Tile + 1) * Tile);
+            const std::int32_t next = std::min(end, (px / Piece + 1) * Piece);
             const std::size_t at = std::size_t(px - x) * 3, bytes = std::size_t(next - px) * 3;
             if (!SameBytes(d + at, s + at, bytes)) {
                 std::memcpy(d + at, s + at, bytes);
-                changes.MarkTile(px / Tile, (y + r) / Tile);
+                changes.MarkPiece(px / Piece, y + r);
             }
             px = next;
         }
@@ -198,7 +198,7 @@ void TCanvas::CopyChanged(std::int32_t x, std::int32_t y, std::int32_t w, std::i
     if (!owner_.TracksChanges() || &owner_ == &src) return BitBlt(x, y, w, h, src, sx, sy, SRCCOPY);
     if (!ClipAxis(x, sx, w, owner_.Width(), src.Width())) return;
     if (!ClipAxis(y, sy, h, owner_.Height(), src.Height())) return;
-    CopyChangedTiles(BlitRows(owner_, x, y, w, h, src, sx, sy), x, y, owner_.changes_);
+    CopyChangedPieces(BlitRows(owner_, x, y, w, h, src, sx, sy), x, y, owner_.changes_);
     owner_.Touch(TRect{});
 }
 

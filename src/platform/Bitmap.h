@@ -63,7 +63,7 @@ public:
     void BitBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                 const TBitmap& src, std::int32_t sx, std::int32_t sy, TRop rop);
     // The same as a plain copy (SRCCOPY), for a bitmap that keeps a map of
-    // its changes: only the tiles whose pixels differ are written and marked,
+    // its changes: only the pieces whose pixels differ are written and marked,
     // so that a frame copied over the last one marks just what moved.
     void CopyChanged(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, const TBitmap& src,
                      std::int32_t sx, std::int32_t sy);
@@ -150,7 +150,7 @@ public:
 
     // Keeps a map of what changed since the last ClearChanges, for a bitmap
     // that is shown: drawing marks the block it covered (Touch without an
-    // area marks everything), CopyChanged only the tiles that differ. Allocates.
+    // area marks everything), CopyChanged only the pieces that differ. Allocates.
     void TrackChanges();
     bool TracksChanges() const { return tracking_; }
     const TChangeMap& Changes() const { return changes_; }
@@ -159,7 +159,7 @@ public:
     const std::vector<TPixel>& Pixels() const { return pixels_; }
 
 private:
-    friend class TCanvas;  // CopyChanged marks the tiles it changed
+    friend class TCanvas;  // CopyChanged marks the pieces it changed
 
     std::int32_t width_ = 0, height_ = 0;
     std::vector<TPixel> pixels_;

@@ -1,7 +1,7 @@
 #include "ChangeMap.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <functional>
 #include <stdexcept>
 
@@ -9,11 +9,23 @@ void TChangeMap::Resize(std::int32_t width, std::int32_t height)
 {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    columns_ = (width_ + Tile - 1) / Tile;
-    rows_ = (height_ + Tile - 1) / Tile;
-    tiles_.assign(std::size_t(columns_) * std::size_t(rows_), 1);
-    endsAbove_.assign(std::size_t(columns_), -1);
-    endsHere_.assign(std::size_t(columns_), -1);
+    pieces_ = (width_ + Piece - 1) / Piece;
+    words_ = (pieces_ + WordBits - 1) / WordBits;
+    bits_.assign(std::size_t(words_) * std::size_t(height_), 0);
+    const std::size_t mostRuns = std::size_t(pieces_ + 1) / 2;
+    runsAbove_.reserve(mostRuns);
+    runsHere_.reserve(mostRuns);
+    MarkAll();
+}
+
+void TChangeMap::MarkRun(TWord* row, std::int32_t first, std::int32_t last)
+{
+    for (std::int32_t word = first / WordBits; word <= last / WordBits; ++word) {
+        const std::int32_t from = std::max(first - word * WordBits, 0);
+        const std::int32_t to = std::min(last - word * WordBits, WordBits - 1);
+        const TWord upToTo = to == WordBits - 1 ? ~TWord{0} : (TWord{1} << (to + 1)) - 1;
+        row[word] |= upToTo & ~((TWord{1} << from) - 1);
+    }
 }
 
 void TChangeMap::Mark(const TRect& rect)
@@ -21,56 +33,70 @@ void TChangeMap::Mark(const TRect& rect)
     const std::int32_t left = std::max(rect.left, 0), right = std::min(rect.right, width_);
     const std::int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height_);
     if (left >= right || top >= bottom) return;
-    for (std::int32_t row = top / Tile; row <= (bottom - 1) / Tile; ++row)
-        std::fill_n(tiles_.begin() + std::ptrdiff_t(Index(left / Tile, row)), (right - 1) / Tile - left / Tile + 1, 1);
+    for (std::int32_t row = top; row < bottom; ++row) MarkRun(RowBits(row), left / Piece, (right - 1) / Piece);
 }
 
-void TChangeMap::MarkAll() { std::fill(tiles_.begin(), tiles_.end(), 1); }
+void TChangeMap::MarkPiece(std::int32_t piece, std::int32_t row)
+{
+    if (piece < 0 || piece >= pieces_ || row < 0 || row >= height_)
+        throw std::out_of_range("TChangeMap: a piece outside the bitmap");
+    RowBits(row)[piece / WordBits] |= TWord{1} << (piece % WordBits);
+}
+
+void TChangeMap::MarkAll()
+{
+    if (pieces_ == 0) return;
+    for (std::int32_t row = 0; row < height_; ++row) MarkRun(RowBits(row), 0, pieces_ - 1);
+}
 
 void TChangeMap::Add(const TChangeMap& other)
 {
     if (other.width_ != width_ || other.height_ != height_)
         throw std::invalid_argument("TChangeMap: adding a map of another size");
-    std::transform(tiles_.begin(), tiles_.end(), other.tiles_.begin(), tiles_.begin(), std::bit_or<>());
+    std::transform(bits_.begin(), bits_.end(), other.bits_.begin(), bits_.begin(), std::bit_or<>());
 }
 
-void TChangeMap::Clear() { std::fill(tiles_.begin(), tiles_.end(), 0); }
+void TChangeMap::Clear() { std::fill(bits_.begin(), bits_.end(), 0); }
 
 bool TChangeMap::Any() const
 {
-    return std::any_of(tiles_.begin(), tiles_.end(), [](std::uint8_t tile) { return tile != 0; });
+    return std::any_of(bits_.begin(), bits_.end(), [](TWord word) { return word != 0; });
 }
 
-TRect TChangeMap::TileRun(std::int32_t row, std::int32_t first, std::int32_t end) const
+std::int32_t TChangeMap::Find(const TWord* row, std::int32_t from, bool changed) const
 {
-    return {first * Tile, row * Tile, std::min(end * Tile, width_), std::min((row + 1) * Tile, height_)};
+    while (from < pieces_) {
+        const std::int32_t word = from / WordBits;
+        const TWord bits = (changed ? row[word] : ~row[word]) >> (from % WordBits);
+        if (bits != 0) return std::min(pieces_, from + std::countr_zero(bits));
+        from = (word + 1) * WordBits;
+    }
+    return pieces_;
 }
 
-// A run with the same columns as a rectangle that ends just above it
-// extends that rectangle downward instead of starting one. The rectangles
-// that ended on the row above are found by their first column.
+// A run with the same pieces as a rectangle that ends just above it extends
+// that rectangle downward instead of starting one. Both rows' runs are in
+// order, so the one above with the same first piece is found by walking along.
 void TChangeMap::Rects(std::vector<TRect>& out) const
 {
-    std::fill(endsAbove_.begin(), endsAbove_.end(), -1);
-    for (std::int32_t row = 0; row < rows_; ++row) {
-        std::fill(endsHere_.begin(), endsHere_.end(), -1);
-        const std::uint8_t* tiles = tiles_.data() + Index(0, row);
-        for (std::int32_t column = 0; column < columns_;) {
-            const auto* hit = static_cast<const std::uint8_t*>(std::memchr(tiles + column, 1, std::size_t(columns_ - column)));
-            if (!hit) break;
-            const auto first = std::int32_t(hit - tiles);
-            const auto* gap = static_cast<const std::uint8_t*>(std::memchr(hit, 0, std::size_t(columns_ - first)));
-            column = gap ? std::int32_t(gap - tiles) : columns_;
-            const TRect run = TileRun(row, first, column);
-            std::int32_t& here = endsHere_[std::size_t(first)];
-            here = endsAbove_[std::size_t(first)];
-            if (here >= 0 && out[std::size_t(here)].right == run.right) {
-                out[std::size_t(here)].bottom = run.bottom;
-                continue;
+    runsAbove_.clear();
+    for (std::int32_t row = 0; row < height_; ++row) {
+        runsHere_.clear();
+        const TWord* bits = RowBits(row);
+        auto above = runsAbove_.begin();
+        for (std::int32_t first = Find(bits, 0, true); first < pieces_;) {
+            const std::int32_t end = Find(bits, first, false);
+            const TRect run{first * Piece, row, std::min(end * Piece, width_), row + 1};
+            while (above != runsAbove_.end() && above->first < first) ++above;
+            if (above != runsAbove_.end() && above->first == first && out[above->rect].right == run.right) {
+                out[above->rect].bottom = run.bottom;
+                runsHere_.push_back({first, above->rect});
+            } else {
+                runsHere_.push_back({first, out.size()});
+                out.push_back(run);
             }
-            here = std::int32_t(out.size());
-            out.push_back(run);
+            first = Find(bits, end, true);
         }
-        std::swap(endsAbove_, endsHere_);
+        std::swap(runsAbove_, runsHere_);
     }
 }

@@ -1,6 +1,9 @@
-// Which parts of a bitmap changed since they were last shown, in tiles of
-// 8 × 8 pixels: a frame of play moves a few thousand of its 173,056 pixels,
-// and only those need to reach the display.
+// Which parts of a bitmap changed since they were last shown, row by row in
+// pieces of 8 pixels: a frame of play moves a few thousand of its 173,056
+// pixels, and only those need to be restored, compared and sent to the
+// display. Whole rows, not square tiles, because a falling star or a sprite
+// covers a few rows: rounding them up to tiles would multiply the memory a
+// frame reads, and that memory is cold after the sleep between frames.
 #pragma once
 
 #include "Rect.h"
@@ -10,35 +13,43 @@
 
 class TChangeMap {
 public:
-    static constexpr std::int32_t Tile = 8;
+    static constexpr std::int32_t Piece = 8;  // pixels along a row
 
     // Covers a bitmap of this size, all of it changed. Allocates; nothing else does.
     void Resize(std::int32_t width, std::int32_t height);
-    // Marks the tiles the rectangle touches; the part outside the bitmap is ignored.
+    // Marks the pieces the rectangle touches; the part outside the bitmap is ignored.
     void Mark(const TRect& rect);
-    void MarkTile(std::int32_t column, std::int32_t row) { tiles_[Index(column, row)] = 1; }
+    void MarkPiece(std::int32_t piece, std::int32_t row);
     void MarkAll();
-    // Marks every tile the other map (of a bitmap of the same size) marks.
+    // Marks every piece the other map (of a bitmap of the same size) marks.
     void Add(const TChangeMap& other);
     void Clear();
     bool Any() const;
 
-    // The changed area as few rectangles: runs of changed tiles along a tile
-    // row, joined with the same run of the rows below; clipped to the bitmap.
+    // The changed area as few rectangles: runs of changed pieces along a row,
+    // joined with the same run of the rows below; clipped to the bitmap.
     // Appends to `out`, whose room the caller reserved (at most MaxRects()).
     void Rects(std::vector<TRect>& out) const;
-    std::size_t MaxRects() const { return std::size_t((columns_ + 1) / 2) * std::size_t(rows_); }
+    std::size_t MaxRects() const { return std::size_t((pieces_ + 1) / 2) * std::size_t(height_); }
 
 private:
-    std::size_t Index(std::int32_t column, std::int32_t row) const
-    {
-        return std::size_t(row) * std::size_t(columns_) + std::size_t(column);
-    }
-    TRect TileRun(std::int32_t row, std::int32_t first, std::int32_t end) const;
+    using TWord = std::uint64_t;
+    static constexpr std::int32_t WordBits = 64;
 
-    std::int32_t width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
-    std::vector<std::uint8_t> tiles_;  // 1: changed
-    // Room for Rects: by first column, the rectangle that ends on the row
-    // above and the one that ends on this row (an index into its output).
-    mutable std::vector<std::int32_t> endsAbove_, endsHere_;
+    // A run of changed pieces and the rectangle it belongs to in Rects' output.
+    struct TRun {
+        std::int32_t first = 0;
+        std::size_t rect = 0;
+    };
+
+    TWord* RowBits(std::int32_t row) { return bits_.data() + std::size_t(row) * std::size_t(words_); }
+    const TWord* RowBits(std::int32_t row) const { return bits_.data() + std::size_t(row) * std::size_t(words_); }
+    void MarkRun(TWord* row, std::int32_t first, std::int32_t last);
+    // The first piece at or after `from` that is changed (or unchanged), else the row's end.
+    std::int32_t Find(const TWord* row, std::int32_t from, bool changed) const;
+
+    std::int32_t width_ = 0, height_ = 0, pieces_ = 0, words_ = 0;
+    std::vector<TWord> bits_;  // words_ a row; a set bit is a changed piece
+    // Room for Rects: the runs of the row above and of this row, in order.
+    mutable std::vector<TRun> runsAbove_, runsHere_;
 };

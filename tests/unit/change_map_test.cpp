@@ -1,5 +1,6 @@
-// What a shown bitmap records of its changes: the tiles drawing covered, and
-// for a plain copy only the tiles whose pixels differ, as few rectangles.
+// What a shown bitmap records of its changes: the 8-pixel pieces of the rows
+// drawing covered, and for a plain copy only the pieces whose pixels differ,
+// as few rectangles.
 #include "platform/Bitmap.h"
 #include "platform/ChangeMap.h"
 
@@ -16,7 +17,7 @@ std::vector<TRect> RectsOf(const TChangeMap& map)
     return rects;
 }
 
-TEST(ChangeMap, ChangedTilesBecomeFewRectanglesClippedToTheBitmap)
+TEST(ChangeMap, ChangedPiecesBecomeFewRectanglesClippedToTheBitmap)
 {
     const struct {
         const char* what;
@@ -24,14 +25,18 @@ TEST(ChangeMap, ChangedTilesBecomeFewRectanglesClippedToTheBitmap)
         std::vector<TRect> rects;
     } cases[] = {
         {"nothing", {}, {}},
-        {"one pixel", {{9, 17, 10, 18}}, {{8, 16, 16, 24}}},
-        {"a run along a row", {{0, 0, 20, 3}}, {{0, 0, 24, 8}}},
-        {"a column of tiles joined downward", {{8, 0, 9, 30}}, {{8, 0, 16, 30}}},
-        {"different runs stay apart", {{0, 0, 1, 1}, {0, 8, 9, 9}}, {{0, 0, 8, 8}, {0, 8, 16, 16}}},
+        {"one pixel", {{9, 17, 10, 18}}, {{8, 17, 16, 18}}},
+        {"a run along rows", {{0, 0, 20, 3}}, {{0, 0, 24, 3}}},
+        {"a column of pieces joined downward", {{8, 0, 9, 30}}, {{8, 0, 16, 30}}},
+        {"different runs stay apart", {{0, 0, 1, 2}, {0, 2, 9, 3}}, {{0, 0, 8, 2}, {0, 2, 16, 3}}},
+        {"a gap of a row starts a new rectangle", {{0, 0, 1, 1}, {0, 2, 1, 3}}, {{0, 0, 8, 1}, {0, 2, 8, 3}}},
+        {"a run beside one that ends joins its own",
+         {{0, 0, 1, 1}, {16, 0, 17, 2}},
+         {{0, 0, 8, 1}, {16, 0, 24, 2}}},
         {"two runs in one row, each joined with its own below",
          {{0, 0, 1, 12}, {24, 0, 25, 12}},
-         {{0, 0, 8, 16}, {24, 0, 30, 16}}},
-        {"the edge tiles end at the bitmap", {{28, 28, 40, 40}}, {{24, 24, 30, 30}}},
+         {{0, 0, 8, 12}, {24, 0, 30, 12}}},
+        {"the edge pieces end at the bitmap", {{28, 28, 40, 40}}, {{24, 28, 30, 30}}},
         {"outside marks nothing", {{-20, -20, 0, 0}, {30, 0, 50, 10}}, {}},
     };
     for (const auto& c : cases) {
@@ -50,8 +55,8 @@ TEST(ChangeMap, TheWorstCheckerboardFitsTheRoomItPromises)
     TChangeMap map;
     map.Resize(416, 416);
     map.Clear();
-    for (std::int32_t row = 0; row < 52; ++row)
-        for (std::int32_t column = row % 2; column < 52; column += 2) map.MarkTile(column, row);
+    for (std::int32_t row = 0; row < 416; ++row)
+        for (std::int32_t piece = row % 2; piece < 52; piece += 2) map.MarkPiece(piece, row);
     EXPECT_EQ(RectsOf(map).size(), map.MaxRects());
 }
 
@@ -64,9 +69,9 @@ void Paint(TBitmap& bitmap, std::int32_t side, std::uint8_t seed)
     bitmap.Touch();
 }
 
-// A frame copied again over itself leaves marked only the tiles of the
+// A frame copied again over itself leaves marked only the pieces of the
 // pixels that differ, and the copy is exact all the same.
-TEST(ChangeMap, CopyingChangesMarksOnlyTheTilesThatDiffer)
+TEST(ChangeMap, CopyingChangesMarksOnlyThePiecesThatDiffer)
 {
     TBitmap frame, shown, expected;
     Paint(frame, 40, 0);
@@ -75,19 +80,19 @@ TEST(ChangeMap, CopyingChangesMarksOnlyTheTilesThatDiffer)
     shown.Canvas().BitBlt(4, 4, 40, 40, frame, 0, 0, SRCCOPY);
     shown.ClearChanges();
 
-    frame.Row(10)[3] = TPixel{1, 2, 3};     // shown at (7, 14): tile (0, 1)
-    frame.Row(39)[39] = TPixel{9, 9, 9};    // shown at (43, 43): tile (5, 5)
+    frame.Row(10)[3] = TPixel{1, 2, 3};   // shown at (7, 14): piece 0 of row 14
+    frame.Row(39)[39] = TPixel{9, 9, 9};  // shown at (43, 43): piece 5 of row 43
     const std::uint32_t generation = shown.Generation();
     shown.Canvas().CopyChanged(4, 4, 40, 40, frame, 0, 0);
     EXPECT_NE(shown.Generation(), generation);
-    EXPECT_EQ(RectsOf(shown.Changes()), (std::vector<TRect>{{0, 8, 8, 16}, {40, 40, 48, 48}}));
+    EXPECT_EQ(RectsOf(shown.Changes()), (std::vector<TRect>{{0, 14, 8, 15}, {40, 43, 48, 44}}));
 
     expected.SetSize(48, 48);
     expected.Canvas().BitBlt(4, 4, 40, 40, frame, 0, 0, SRCCOPY);
     EXPECT_EQ(shown.Pixels(), expected.Pixels());
 }
 
-TEST(ChangeMap, DrawingMarksTheBlockItCovered)
+TEST(ChangeMap, DrawingMarksTheRowsItCovered)
 {
     TBitmap sprite;
     Paint(sprite, 4, 7);
@@ -96,12 +101,12 @@ TEST(ChangeMap, DrawingMarksTheBlockItCovered)
         void (*draw)(TCanvas&, const TBitmap&);
         std::vector<TRect> rects;
     } cases[] = {
-        {"fill", [](TCanvas& c, const TBitmap&) { c.FillRect({17, 1, 18, 2}); }, {{16, 0, 24, 8}}},
-        {"or-copy", [](TCanvas& c, const TBitmap& s) { c.BitBlt(30, 30, 4, 4, s, 0, 0, SRCPAINT); }, {{24, 24, 32, 32}}},
-        {"plain copy", [](TCanvas& c, const TBitmap& s) { c.BitBlt(9, 9, 4, 4, s, 0, 0, SRCCOPY); }, {{8, 8, 16, 16}}},
-        {"masked sprite", [](TCanvas& c, const TBitmap& s) { c.MaskBlt(6, 0, 4, 4, s, s); }, {{0, 0, 16, 8}}},
+        {"fill", [](TCanvas& c, const TBitmap&) { c.FillRect({17, 1, 18, 2}); }, {{16, 1, 24, 2}}},
+        {"or-copy", [](TCanvas& c, const TBitmap& s) { c.BitBlt(30, 30, 4, 4, s, 0, 0, SRCPAINT); }, {{24, 30, 32, 32}}},
+        {"plain copy", [](TCanvas& c, const TBitmap& s) { c.BitBlt(9, 9, 4, 4, s, 0, 0, SRCCOPY); }, {{8, 9, 16, 13}}},
+        {"masked sprite", [](TCanvas& c, const TBitmap& s) { c.MaskBlt(6, 0, 4, 4, s, s); }, {{0, 0, 16, 4}}},
         {"stretch", [](TCanvas& c, const TBitmap& s) { c.StretchCopy({0, 9, 3, 10}, s, {0, 0, 4, 4}); },
-         {{0, 8, 8, 16}}},
+         {{0, 9, 8, 10}}},
         {"text off the bitmap", [](TCanvas& c, const TBitmap&) {
              c.SetBrushClear();
              c.SetFontName("IPAPGothic");
@@ -118,8 +123,8 @@ TEST(ChangeMap, DrawingMarksTheBlockItCovered)
     }
 }
 
-// Text marks the tiles of the glyphs it drew, not the whole bitmap.
-TEST(ChangeMap, TextMarksTheTilesOfItsGlyphs)
+// Text marks the rows of the glyphs it drew, not the whole bitmap.
+TEST(ChangeMap, TextMarksTheRowsOfItsGlyphs)
 {
     TBitmap shown;
     shown.TrackChanges();
@@ -132,7 +137,7 @@ TEST(ChangeMap, TextMarksTheTilesOfItsGlyphs)
     const std::vector<TRect> rects = RectsOf(shown.Changes());
     ASSERT_FALSE(rects.empty());
     for (const TRect& r : rects) {
-        EXPECT_GE(r.top, 32);
+        EXPECT_GE(r.top, 34);
         EXPECT_LE(r.bottom, 56);
         EXPECT_LE(r.right, 24);
     }
