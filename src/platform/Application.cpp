@@ -3,6 +3,7 @@
 #include "Application.h"
 
 #include "Clock.h"
+#include "DisplaySend.h"
 #include "DisplayWait.h"
 #include "Displays.h"
 #include "Folders.h"
@@ -61,6 +62,7 @@ struct TState {
 
     SDL_Window* window = nullptr;
     void* displayConnection = nullptr;  // on X11
+    TDisplaySend displaySend;  // the changed parts, on X11
     Application::TWindowOptions options;
     Settings::TStored stored;
     std::int32_t scale = 1;
@@ -211,7 +213,8 @@ bool PresentChanges(SDL_Surface* surface, const TBitmap& picture, const TPicture
                                               shown.bottom - shown.top});
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurfaceRects(state.window, state.changedRects.data(), int(state.changedRects.size()));
+    if (state.displaySend.Ready()) state.displaySend.Send(*surface, state.changedRects);
+    else SDL_UpdateWindowSurfaceRects(state.window, state.changedRects.data(), int(state.changedRects.size()));
     return true;
 }
 
@@ -507,6 +510,7 @@ void CreateWindow(TForm& form)
     if (!SDL_GetWindowSurface(state.window))
         throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
     state.displayConnection = DisplayWait::Connection(state.window);
+    state.displaySend.Attach(state.window);
     SetWindowIcon();
 }
 
@@ -738,6 +742,7 @@ void Finalize()
     for (SDL_GameController* pad : state.pads)
         if (pad) SDL_GameControllerClose(pad);
     if (state.staging) SDL_FreeSurface(state.staging);
+    state.displaySend.Detach();
     if (state.window) SDL_DestroyWindow(state.window);
     if (state.backend == TBackend::Window && state.initialized) SDL_Quit();
     state = TState{};
