@@ -192,26 +192,42 @@ void DrawScaled(SDL_Surface* surface, const TBitmap& picture, const SDL_Rect& pl
     if (target != surface) SDL_BlitSurface(target, nullptr, surface, &to);
 }
 
-// Draws only the blocks of the picture that changed since it was last shown,
-// when the picture keeps that record and the scale draws in blocks.
-bool PresentChanges(SDL_Surface* surface, const TBitmap& picture, const TPictureLayout& layout)
+// About what a request to the display costs, in pixels drawn and sent.
+constexpr std::int32_t RequestPixels = 128;
+
+// The parts of the picture changed since it was last shown, as few rectangles.
+void CollectChangedParts(const TBitmap& picture)
 {
-    if (!picture.TracksChanges() || !state.scaler.ScalesInBlocks() || !RgbSurface(surface)) return false;
     const std::size_t most = picture.Changes().MaxRects();
     if (state.changedParts.capacity() < most) state.changedParts.reserve(most);
     if (state.changedRects.capacity() < most) state.changedRects.reserve(most);
     state.changedParts.clear();
     state.changedRects.clear();
     picture.Changes().Rects(state.changedParts);
-    if (state.changedParts.empty() || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) return true;
-    auto* square = static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t(layout.y) * surface->pitch +
+    JoinNearby(state.changedParts, RequestPixels);
+}
+
+// Scales the changed parts into the window's pixels and notes where they lie.
+void ScaleChangedParts(const TBitmap& picture, const TPictureLayout& layout, SDL_Surface& surface)
+{
+    auto* square = static_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(layout.y) * surface.pitch +
                    std::ptrdiff_t(layout.x) * 4;
     for (const TRect& part : state.changedParts) {
-        state.scaler.ScalePart(picture, part, square, surface->pitch);
+        state.scaler.ScalePart(picture, part, square, surface.pitch);
         const TRect shown = state.scaler.OutputRect(part);
         state.changedRects.push_back(SDL_Rect{layout.x + shown.left, layout.y + shown.top, shown.right - shown.left,
                                               shown.bottom - shown.top});
     }
+}
+
+// Draws only the blocks of the picture that changed since it was last shown,
+// when the picture keeps that record and the scale draws in blocks.
+bool PresentChanges(SDL_Surface* surface, const TBitmap& picture, const TPictureLayout& layout)
+{
+    if (!picture.TracksChanges() || !state.scaler.ScalesInBlocks() || !RgbSurface(surface)) return false;
+    CollectChangedParts(picture);
+    if (state.changedParts.empty() || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) return true;
+    ScaleChangedParts(picture, layout, *surface);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (state.displaySend.Ready()) state.displaySend.Send(*surface, state.changedRects);
     else SDL_UpdateWindowSurfaceRects(state.window, state.changedRects.data(), int(state.changedRects.size()));

@@ -100,3 +100,32 @@ void TChangeMap::Rects(std::vector<TRect>& out) const
         std::swap(runsAbove_, runsHere_);
     }
 }
+
+namespace {
+
+constexpr std::size_t JoinLookBack = 8;
+
+std::int64_t Area(const TRect& r) { return std::int64_t(r.right - r.left) * (r.bottom - r.top); }
+
+TRect Around(const TRect& a, const TRect& b)
+{
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+void JoinNearby(std::vector<TRect>& rects, std::int32_t slack)
+{
+    std::size_t kept = 0;
+    for (const TRect& rect : rects) {
+        bool joined = false;
+        for (std::size_t back = 1; back <= std::min(kept, JoinLookBack) && !joined; ++back) {
+            TRect& near = rects[kept - back];
+            const TRect around = Around(near, rect);
+            joined = Area(around) - Area(near) - Area(rect) <= slack;
+            if (joined) near = around;
+        }
+        if (!joined) rects[kept++] = rect;
+    }
+    rects.resize(kept);
+}

@@ -53,3 +53,9 @@ private:
     // Room for Rects: the runs of the row above and of this row, in order.
     mutable std::vector<TRun> runsAbove_, runsHere_;
 };
+
+// Joins rectangles into fewer, larger ones where the box around two covers at
+// most `slack` pixels more than the two do: a display takes each rectangle as
+// a request, which costs about as much as a few hundred pixels. Each is tried
+// against the last few kept, which lie near it in the order Rects gives.
+void JoinNearby(std::vector<TRect>& rects, std::int32_t slack);

@@ -60,6 +60,29 @@ TEST(ChangeMap, TheWorstCheckerboardFitsTheRoomItPromises)
     EXPECT_EQ(RectsOf(map).size(), map.MaxRects());
 }
 
+TEST(ChangeMap, NearbyRectanglesJoinWhenTheBoxAroundThemAddsLittle)
+{
+    const struct {
+        const char* what;
+        std::vector<TRect> rects;
+        std::vector<TRect> joined;
+    } cases[] = {
+        {"none", {}, {}},
+        {"side by side", {{0, 0, 8, 4}, {8, 0, 16, 4}}, {{0, 0, 16, 4}}},
+        {"a row apart, the gap within the slack", {{0, 0, 8, 4}, {0, 5, 8, 9}}, {{0, 0, 8, 9}}},
+        {"far apart", {{0, 0, 8, 4}, {100, 100, 108, 104}}, {{0, 0, 8, 4}, {100, 100, 108, 104}}},
+        {"overlapping along a row", {{0, 0, 16, 8}, {8, 0, 24, 8}}, {{0, 0, 24, 8}}},
+        {"corners overlapping, the box's other corners too big", {{0, 0, 16, 16}, {8, 8, 24, 24}},
+         {{0, 0, 16, 16}, {8, 8, 24, 24}}},
+        {"a chain joins into one", {{0, 0, 8, 1}, {0, 1, 16, 2}, {0, 2, 24, 3}}, {{0, 0, 24, 3}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<TRect> rects = c.rects;
+        JoinNearby(rects, 16);
+        EXPECT_EQ(rects, c.joined) << c.what;
+    }
+}
+
 void Paint(TBitmap& bitmap, std::int32_t side, std::uint8_t seed)
 {
     bitmap.SetSize(side, side);
