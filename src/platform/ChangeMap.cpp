@@ -18,13 +18,20 @@ void TChangeMap::Resize(std::int32_t width, std::int32_t height)
     MarkAll();
 }
 
-void TChangeMap::MarkRun(TWord* row, std::int32_t first, std::int32_t last)
+TChangeMap::TWord TChangeMap::RunBits(std::int32_t word, std::int32_t first, std::int32_t last)
+{
+    const std::int32_t from = std::max(first - word * WordBits, 0);
+    const std::int32_t to = std::min(last - word * WordBits, WordBits - 1);
+    const TWord upToTo = to == WordBits - 1 ? ~TWord{0} : (TWord{1} << (to + 1)) - 1;
+    return upToTo & ~((TWord{1} << from) - 1);
+}
+
+// Word by word, so that a tall rectangle costs one OR a row.
+void TChangeMap::MarkRuns(std::int32_t top, std::int32_t bottom, std::int32_t first, std::int32_t last)
 {
     for (std::int32_t word = first / WordBits; word <= last / WordBits; ++word) {
-        const std::int32_t from = std::max(first - word * WordBits, 0);
-        const std::int32_t to = std::min(last - word * WordBits, WordBits - 1);
-        const TWord upToTo = to == WordBits - 1 ? ~TWord{0} : (TWord{1} << (to + 1)) - 1;
-        row[word] |= upToTo & ~((TWord{1} << from) - 1);
+        const TWord bits = RunBits(word, first, last);
+        for (std::int32_t row = top; row < bottom; ++row) RowBits(row)[word] |= bits;
     }
 }
 
@@ -33,7 +40,7 @@ void TChangeMap::Mark(const TRect& rect)
     const std::int32_t left = std::max(rect.left, 0), right = std::min(rect.right, width_);
     const std::int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height_);
     if (left >= right || top >= bottom) return;
-    for (std::int32_t row = top; row < bottom; ++row) MarkRun(RowBits(row), left / Piece, (right - 1) / Piece);
+    MarkRuns(top, bottom, left / Piece, (right - 1) / Piece);
 }
 
 void TChangeMap::MarkPiece(std::int32_t piece, std::int32_t row)
@@ -45,8 +52,7 @@ void TChangeMap::MarkPiece(std::int32_t piece, std::int32_t row)
 
 void TChangeMap::MarkAll()
 {
-    if (pieces_ == 0) return;
-    for (std::int32_t row = 0; row < height_; ++row) MarkRun(RowBits(row), 0, pieces_ - 1);
+    if (pieces_ > 0) MarkRuns(0, height_, 0, pieces_ - 1);
 }
 
 void TChangeMap::Add(const TChangeMap& other)

@@ -44,7 +44,10 @@ private:
 
     TWord* RowBits(std::int32_t row) { return bits_.data() + std::size_t(row) * std::size_t(words_); }
     const TWord* RowBits(std::int32_t row) const { return bits_.data() + std::size_t(row) * std::size_t(words_); }
-    void MarkRun(TWord* row, std::int32_t first, std::int32_t last);
+    // The bits of pieces first … last that lie in this word of a row.
+    static TWord RunBits(std::int32_t word, std::int32_t first, std::int32_t last);
+    // Marks pieces first … last of rows top … bottom - 1.
+    void MarkRuns(std::int32_t top, std::int32_t bottom, std::int32_t first, std::int32_t last);
     // The first piece at or after `from` that is changed (or unchanged), else the row's end.
     std::int32_t Find(const TWord* row, std::int32_t from, bool changed) const;
 
