@@ -1,5 +1,7 @@
 #include "DisplayWait.h"
 
+#include "Clock.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -18,12 +20,37 @@ void* Connection(SDL_Window* window)
     return info.info.x11.display;
 }
 
+namespace {
+
+// Looks through the queue, after reading what has arrived, without taking
+// anything out of it.
+bool NonKeyEventQueued(Display* display)
+{
+    bool found = false;
+    XEvent event;
+    XCheckIfEvent(
+        display, &event,
+        [](Display*, XEvent* queued, XPointer flag) {
+            if (queued->type != KeyPress && queued->type != KeyRelease) *reinterpret_cast<bool*>(flag) = true;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&found));
+    return found;
+}
+
+}  // namespace
+
 void Wait(void* connection, std::uint32_t timeoutMs)
 {
     auto* display = static_cast<Display*>(connection);
-    if (XEventsQueued(display, QueuedAfterFlush) > 0) return;
-    pollfd wanted{ConnectionNumber(display), POLLIN, 0};
-    poll(&wanted, 1, int(std::min<std::uint32_t>(timeoutMs, INT_MAX)));
+    XFlush(display);
+    const std::uint32_t start = Platform::ClockMs();
+    while (!NonKeyEventQueued(display)) {
+        const std::uint32_t waited = Platform::ClockMs() - start;
+        if (waited >= timeoutMs) return;
+        pollfd wanted{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&wanted, 1, int(std::min<std::uint32_t>(timeoutMs - waited, INT_MAX))) <= 0) return;
+    }
 }
 
 }  // namespace DisplayWait

@@ -13,9 +13,12 @@ namespace DisplayWait {
 // The window's display connection when it is on X11; nullptr elsewhere.
 void* Connection(SDL_Window* window);
 
-// Returns when the connection has events to read (at once when some were
-// read already), a signal arrives, or after timeoutMs. Sends what is
-// buffered first, so the server has every request before the game sleeps.
+// Returns when the connection has events other than keys to read (at once
+// when some were read already), a signal arrives, or after timeoutMs. Keys
+// matter only to the next tick, and the pass before it reads them all: so a
+// held key's repeats, 25 a second, cost a short look each instead of a pass
+// of the event loop. Sends what is buffered first, so the server has every
+// request before the game sleeps.
 void Wait(void* connection, std::uint32_t timeoutMs);
 
 }  // namespace DisplayWait

@@ -1,9 +1,11 @@
 // The window on a real X server (Xvfb), in-process: a chosen scale gives a
 // window of square blocks, and the in-window question is answered by keys.
 #include "platform/Application.h"
+#include "platform/DisplayWait.h"
 #include "support/XServer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,53 @@ protected:
         return w;
     }
 };
+
+// Another client sends the events, so that they arrive on the connection
+// while it waits. Keys matter only to the next tick: the wait sleeps through
+// them and leaves them queued; anything else ends it.
+TEST_F(OnXvfb, TheWaitSleepsThroughKeysButNotThroughOtherEvents)
+{
+    const Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    XSelectInput(display, w, KeyPressMask | KeyReleaseMask);
+    XSync(display, False);
+    Display* sender = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(sender, nullptr);
+    const auto send = [&](int type) {
+        XEvent event{};
+        event.type = type;
+        event.xany.window = w;
+        if (type == ClientMessage) event.xclient.format = 32;
+        const long mask = type == KeyPress ? KeyPressMask : type == KeyRelease ? KeyReleaseMask : NoEventMask;
+        XSendEvent(sender, w, False, mask, &event);
+        XFlush(sender);
+    };
+    const struct {
+        const char* what;
+        std::vector<int> events;
+        bool wakes;
+    } cases[] = {
+        {"a key pressed and released", {KeyPress, KeyRelease}, false},
+        {"a window message", {ClientMessage}, true},
+        {"a key, then a window message", {KeyPress, ClientMessage}, true},
+    };
+    constexpr std::uint32_t SleepThroughMs = 300, WakeWithinMs = 4000;
+    for (const auto& c : cases) {
+        for (const int type : c.events) send(type);
+        XSync(sender, False);
+        const auto start = std::chrono::steady_clock::now();
+        DisplayWait::Wait(display, c.wakes ? 2 * WakeWithinMs : SleepThroughMs);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (c.wakes) EXPECT_LT(waited, std::chrono::milliseconds(WakeWithinMs)) << c.what;
+        else EXPECT_GE(waited, std::chrono::milliseconds(SleepThroughMs - 10)) << c.what;
+        EXPECT_EQ(XEventsQueued(display, QueuedAlready), int(c.events.size())) << c.what << ": left queued";
+        while (XPending(display) > 0) {
+            XEvent taken;
+            XNextEvent(display, &taken);
+        }
+    }
+    XCloseDisplay(sender);
+    XDestroyWindow(display, w);
+}
 
 TEST_F(OnXvfb, ScaleTwoGivesAWindowOfTwoByTwoBlocks)
 {
