@@ -742,8 +742,10 @@ void WaitMessage(std::uint32_t timeoutMs)
 {
     if (timeoutMs == 0 || WorkWaiting()) return;
     if (!Windowed()) Platform::SleepMs(timeoutMs);
-    else if (state.displayConnection && !PadsOpen()) DisplayWait::Wait(state.displayConnection, timeoutMs);
-    else SDL_WaitEventTimeout(nullptr, int(std::min<std::uint32_t>(timeoutMs, INT32_MAX)));
+    else if (!state.displayConnection || PadsOpen())
+        SDL_WaitEventTimeout(nullptr, int(std::min<std::uint32_t>(timeoutMs, INT32_MAX)));
+    // Keys the display's wait slept through are read before the ticks now due.
+    else if (DisplayWait::Wait(state.displayConnection, timeoutMs)) PumpSdlEvents();
 }
 
 void PostMessage(std::uint32_t message) { state.posted.push_back(message); }

@@ -85,8 +85,11 @@ void ProcessMessages();
 // Waits until an event arrives or the timeout passes, whichever comes first,
 // without handling anything; returns at once when something already waits for
 // the next ProcessMessages (a posted message, an event, a repaint, the close
-// request). It may return early. The headless backend has no events to wait
-// for and sleeps the timeout on the platform clock.
+// request). It may return early. Keys alone do not end the wait on an X
+// display: those that came during it are handled as it ends, so that they
+// reach the form before the ticks then due, as if the wait had ended for them.
+// The headless backend has no events to wait for and sleeps the timeout on
+// the platform clock.
 void WaitMessage(std::uint32_t timeoutMs);
 // Posts a message to the form; it is handled in a later ProcessMessages.
 void PostMessage(std::uint32_t message);

@@ -40,17 +40,18 @@ bool NonKeyEventQueued(Display* display)
 
 }  // namespace
 
-void Wait(void* connection, std::uint32_t timeoutMs)
+bool Wait(void* connection, std::uint32_t timeoutMs)
 {
     auto* display = static_cast<Display*>(connection);
     XFlush(display);
     const std::uint32_t start = Platform::ClockMs();
     while (!NonKeyEventQueued(display)) {
         const std::uint32_t waited = Platform::ClockMs() - start;
-        if (waited >= timeoutMs) return;
         pollfd wanted{ConnectionNumber(display), POLLIN, 0};
-        if (poll(&wanted, 1, int(std::min<std::uint32_t>(timeoutMs - waited, INT_MAX))) <= 0) return;
+        if (waited >= timeoutMs || poll(&wanted, 1, int(std::min<std::uint32_t>(timeoutMs - waited, INT_MAX))) <= 0)
+            return XEventsQueued(display, QueuedAlready) > 0;
     }
+    return false;
 }
 
 }  // namespace DisplayWait

@@ -14,11 +14,12 @@ namespace DisplayWait {
 void* Connection(SDL_Window* window);
 
 // Returns when the connection has events other than keys to read (at once
-// when some were read already), a signal arrives, or after timeoutMs. Keys
-// matter only to the next tick, and the pass before it reads them all: so a
-// held key's repeats, 25 a second, cost a short look each instead of a pass
-// of the event loop. Sends what is buffered first, so the server has every
-// request before the game sleeps.
-void Wait(void* connection, std::uint32_t timeoutMs);
+// when some were read already), a signal arrives, or after timeoutMs; true
+// when it slept through keys that are still queued. Keys matter only to the
+// next tick, so they can wait until it is due, as long as they are read
+// before it runs: a held key's repeats, 25 a second, then cost a short look
+// each instead of a pass of the event loop. Sends what is buffered first, so
+// the server has every request before the game sleeps.
+bool Wait(void* connection, std::uint32_t timeoutMs);
 
 }  // namespace DisplayWait

@@ -127,8 +127,9 @@ TEST_F(OnXvfb, TheWaitSleepsThroughKeysButNotThroughOtherEvents)
         for (const int type : c.events) send(type);
         XSync(sender, False);
         const auto start = std::chrono::steady_clock::now();
-        DisplayWait::Wait(display, c.wakes ? 2 * WakeWithinMs : SleepThroughMs);
+        const bool keysLeft = DisplayWait::Wait(display, c.wakes ? 2 * WakeWithinMs : SleepThroughMs);
         const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(keysLeft, !c.wakes) << c.what;
         if (c.wakes) EXPECT_LT(waited, std::chrono::milliseconds(WakeWithinMs)) << c.what;
         else EXPECT_GE(waited, std::chrono::milliseconds(SleepThroughMs - 10)) << c.what;
         EXPECT_EQ(XEventsQueued(display, QueuedAlready), int(c.events.size())) << c.what << ": left queued";
@@ -139,6 +140,29 @@ TEST_F(OnXvfb, TheWaitSleepsThroughKeysButNotThroughOtherEvents)
     }
     XCloseDisplay(sender);
     XDestroyWindow(display, w);
+}
+
+// A key that came while the frame loop waited reaches the form as the wait
+// ends, before the ticks then due run, without another pass.
+TEST_F(OnXvfb, KeysThatCameDuringTheWaitReachTheFormAsItEnds)
+{
+    Application::Initialize(Application::TBackend::Window);
+    TPatternForm form("Wait test");
+    Application::CreateForm(form);
+    const Window w = Shown("Wait test");
+    ASSERT_NE(w, 0u);
+    for (int i = 0; i < 5; ++i) Application::ProcessMessages();
+    form.pressed.clear();
+    XEvent key{};
+    key.xkey.type = KeyPress;
+    key.xkey.window = w;
+    key.xkey.root = DefaultRootWindow(display);
+    key.xkey.keycode = XKeysymToKeycode(display, XK_z);
+    key.xkey.same_screen = True;
+    XSendEvent(display, w, True, KeyPressMask, &key);
+    XSync(display, False);
+    Application::WaitMessage(300);
+    EXPECT_EQ(form.pressed, std::vector<std::uint8_t>{std::uint8_t('Z')});
 }
 
 TEST_F(OnXvfb, ScaleTwoGivesAWindowOfTwoByTwoBlocks)
