@@ -64,11 +64,6 @@ void TChangeMap::Add(const TChangeMap& other)
 
 void TChangeMap::Clear() { std::fill(bits_.begin(), bits_.end(), 0); }
 
-bool TChangeMap::Any() const
-{
-    return std::any_of(bits_.begin(), bits_.end(), [](TWord word) { return word != 0; });
-}
-
 std::int32_t TChangeMap::Find(const TWord* row, std::int32_t from, bool changed) const
 {
     while (from < pieces_) {

@@ -24,7 +24,6 @@ public:
     // Marks every piece the other map (of a bitmap of the same size) marks.
     void Add(const TChangeMap& other);
     void Clear();
-    bool Any() const;
 
     // The changed area as few rectangles: runs of changed pieces along a row,
     // joined with the same run of the rows below; clipped to the bitmap.

@@ -45,7 +45,6 @@ TEST(ChangeMap, ChangedPiecesBecomeFewRectanglesClippedToTheBitmap)
         map.Clear();
         for (const TRect& mark : c.marks) map.Mark(mark);
         EXPECT_EQ(RectsOf(map), c.rects) << c.what;
-        EXPECT_EQ(map.Any(), !c.rects.empty()) << c.what;
         EXPECT_LE(c.rects.size(), map.MaxRects()) << c.what;
     }
 }
