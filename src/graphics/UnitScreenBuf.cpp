@@ -114,6 +114,7 @@ void TScreenBuf::InitBuf(std::int32_t w, std::int32_t h, TPixel pixel)
     drawnParts_.reserve(Work.Changes().MaxRects());
     unshown_.Resize(Work.Width(), Work.Height());
     FillBitmap(Back, BackRows, w, h, pixel);
+    plainBack_ = TPlainBack{pixel, Back.Generation()};
     restoredBack_.reset();
     shownForeignDrawings_.reset();
     ClearBuf();
@@ -128,14 +129,24 @@ void TScreenBuf::ClearBuf()
     } else {
         drawnParts_.clear();
         Work.Changes().Rects(drawnParts_);
-        for (const TRect& drawn : drawnParts_) {
-            const TRect part = InWindow(drawn);
-            Work.Canvas().BitBlt(part.left, part.top, part.right - part.left, part.bottom - part.top, Back,
-                                 part.left - OriginX, part.top - OriginY, SRCCOPY);
-        }
+        for (const TRect& drawn : drawnParts_) Restore(InWindow(drawn));
         unshown_.Add(Work.Changes());
     }
     Work.ClearChanges();
+}
+
+void TScreenBuf::Restore(const TRect& part)
+{
+    if (part.left >= part.right) return;
+    if (!plainBack_ || plainBack_->generation != Back.Generation()) {
+        Work.Canvas().BitBlt(part.left, part.top, part.right - part.left, part.bottom - part.top, Back,
+                             part.left - OriginX, part.top - OriginY, SRCCOPY);
+        return;
+    }
+    for (std::int32_t y = part.top; y < part.bottom; ++y) {
+        const std::span<TPixel> row = WorkRows[std::size_t(y)];
+        std::fill(row.begin() + part.left, row.begin() + part.right, plainBack_->pixel);
+    }
 }
 
 TRect TScreenBuf::InWindow(const TRect& part) const

@@ -62,6 +62,15 @@ public:
 private:
     // The part of a rectangle of Work inside the window (empty when none).
     TRect InWindow(const TRect& part) const;
+    void Restore(const TRect& part);
+
+    // Back's one colour, while Back is still the plain fill it started as: a
+    // part is then restored by filling, without reading Back.
+    struct TPlainBack {
+        TPixel pixel;
+        std::uint32_t generation;
+    };
+    std::optional<TPlainBack> plainBack_;
 
     std::vector<TRect> drawnParts_;  // room for every rectangle Work's changes can make
     std::optional<std::uint32_t> restoredBack_;  // Back's generation at the last whole restore

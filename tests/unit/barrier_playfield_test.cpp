@@ -127,6 +127,9 @@ TEST_F(Playfield, ClearingRestoresTheWholeWindowWhateverTheFramesDrew)
     FillBitmap(field.Back, field.BackRows, field.Width, field.Height, MakeTriple(9, 8, 7));
     field.ClearBuf();
     EXPECT_TRUE(windowIsBack());
+    field.DrawLaser(200, 300, 8);
+    field.ClearBuf();
+    EXPECT_TRUE(windowIsBack()) << "parts restored from the new background, not the first fill";
 }
 
 // Whether the client area shows the buffer's window, pixel for pixel.
