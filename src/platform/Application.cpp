@@ -74,6 +74,7 @@ struct TState {
     SDL_Surface* staging = nullptr;  // for a window whose pixels are not 32-bit RGB
     std::vector<TRect> changedParts;  // of the client picture, and where they lie in the window
     std::vector<SDL_Rect> changedRects;
+    std::vector<std::uint32_t> band;  // a band of a changed part, scaled and on its way to the display
     std::array<SDL_GameController*, TKeySources::MaxPads> pads{};
 
     std::function<void()> eventSource;
@@ -213,11 +214,33 @@ void ScaleChangedParts(const TBitmap& picture, const TPictureLayout& layout, SDL
     auto* square = static_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(layout.y) * surface.pitch +
                    std::ptrdiff_t(layout.x) * 4;
     for (const TRect& part : state.changedParts) {
-        state.scaler.ScalePart(picture, part, square, surface.pitch);
         const TRect shown = state.scaler.OutputRect(part);
+        state.scaler.ScalePart(picture, part, square + std::ptrdiff_t(shown.top) * surface.pitch + shown.left * 4,
+                               surface.pitch);
         state.changedRects.push_back(SDL_Rect{layout.x + shown.left, layout.y + shown.top, shown.right - shown.left,
                                               shown.bottom - shown.top});
     }
+}
+
+// Sends the changed parts straight to the X display, scaled a band of rows at
+// a time into a buffer small enough to stay in the cache. The window's own
+// pixels are left as they were: only a whole present, which redraws them all,
+// shows them again.
+void SendChangedParts(const TBitmap& picture, const TPictureLayout& layout)
+{
+    const std::int32_t m = layout.size / picture.Width();
+    for (const TRect& part : state.changedParts) {
+        const std::int32_t width = (part.right - part.left) * m;
+        const auto rowsPerBand = std::max<std::int32_t>(1, std::int32_t(state.band.size()) / (width * m));
+        for (std::int32_t top = part.top; top < part.bottom; top += rowsPerBand) {
+            const TRect band{part.left, top, part.right, std::min(part.bottom, top + rowsPerBand)};
+            const TRect shown = state.scaler.OutputRect(band);
+            state.scaler.ScalePart(picture, band, reinterpret_cast<std::uint8_t*>(state.band.data()), width * 4);
+            state.displaySend.Send(state.band.data(), width * 4,
+                                   SDL_Rect{layout.x + shown.left, layout.y + shown.top, width, shown.bottom - shown.top});
+        }
+    }
+    state.displaySend.Flush();
 }
 
 // Draws only the blocks of the picture that changed since it was last shown,
@@ -226,12 +249,27 @@ bool PresentChanges(SDL_Surface* surface, const TBitmap& picture, const TPicture
 {
     if (!picture.TracksChanges() || !state.scaler.ScalesInBlocks() || !RgbSurface(surface)) return false;
     CollectChangedParts(picture);
-    if (state.changedParts.empty() || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) return true;
+    if (state.changedParts.empty()) return true;
+    if (state.displaySend.Ready()) {
+        SendChangedParts(picture, layout);
+        return true;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return true;
     ScaleChangedParts(picture, layout, *surface);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (state.displaySend.Ready()) state.displaySend.Send(*surface, state.changedRects);
-    else SDL_UpdateWindowSurfaceRects(state.window, state.changedRects.data(), int(state.changedRects.size()));
+    SDL_UpdateWindowSurfaceRects(state.window, state.changedRects.data(), int(state.changedRects.size()));
     return true;
+}
+
+// Room for a band of a changed part on its way to the display, and at least
+// one row of the picture scaled across the window.
+constexpr std::size_t SendBandPixels = 8192;
+
+void PrepareScaling(std::int32_t picture, std::int32_t size)
+{
+    state.scaler.Prepare(picture, size);
+    const std::size_t m = std::size_t((size + picture - 1) / picture);
+    state.band.resize(std::max(SendBandPixels, std::size_t(size) * m));
 }
 
 // Draws the picture into the window's own pixels, scaled and centred; the
@@ -252,7 +290,7 @@ void PresentWindow(const TBitmap& picture, bool exposed)
         state.surfaceWidth = surface->w;
         state.surfaceHeight = surface->h;
     }
-    if (state.scaler.Size() != layout.size) state.scaler.Prepare(picture.Width(), layout.size);
+    if (state.scaler.Size() != layout.size) PrepareScaling(picture.Width(), layout.size);
     if (!whole && PresentChanges(surface, picture, layout)) return;
     const SDL_Rect place{layout.x, layout.y, layout.size, layout.size};
     DrawScaled(surface, picture, place);

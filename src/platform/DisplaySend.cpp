@@ -69,27 +69,27 @@ void TDisplaySend::Detach()
     gc_ = nullptr;
 }
 
-void TDisplaySend::Send(const SDL_Surface& surface, std::span<const SDL_Rect> rects) const
+void TDisplaySend::Send(const std::uint32_t* pixels, std::int32_t pitch, const SDL_Rect& place) const
 {
     static_assert(std::endian::native == std::endian::little);
     XImage image{};
-    image.width = surface.w;
-    image.height = surface.h;
+    image.width = place.w;
+    image.height = place.h;
     image.format = ZPixmap;
-    image.data = static_cast<char*>(surface.pixels);
+    image.data = reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels));
     image.byte_order = LSBFirst;
     image.bitmap_unit = PixelBits;
     image.bitmap_bit_order = LSBFirst;
     image.bitmap_pad = PixelBits;
     image.depth = PixelDepth;
-    image.bytes_per_line = surface.pitch;
+    image.bytes_per_line = pitch;
     image.bits_per_pixel = PixelBits;
     image.red_mask = RedMask;
     image.green_mask = GreenMask;
     image.blue_mask = BlueMask;
     XInitImage(&image);
-    auto* display = static_cast<Display*>(display_);
-    for (const SDL_Rect& r : rects)
-        XPutImage(display, window_, static_cast<GC>(gc_), &image, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h));
-    XFlush(display);
+    XPutImage(static_cast<Display*>(display_), window_, static_cast<GC>(gc_), &image, 0, 0, place.x, place.y,
+              unsigned(place.w), unsigned(place.h));
 }
+
+void TDisplaySend::Flush() const { XFlush(static_cast<Display*>(display_)); }

@@ -6,11 +6,10 @@
 // call returns and nothing waits.
 #pragma once
 
-#include <span>
+#include <cstdint>
 #include <utility>
 
 struct SDL_Window;
-struct SDL_Surface;
 struct SDL_Rect;
 
 class TDisplaySend {
@@ -27,9 +26,11 @@ public:
     // Before the window is destroyed.
     void Detach();
     bool Ready() const { return gc_ != nullptr; }
-    // Sends these rectangles of the window surface (32-bit XRGB, the window's
-    // own coordinates) and flushes them to the server.
-    void Send(const SDL_Surface& surface, std::span<const SDL_Rect> rects) const;
+    // Queues pixels (32-bit XRGB rows, `pitch` bytes apart) for that place
+    // in the window; they may change again as soon as this returns.
+    void Send(const std::uint32_t* pixels, std::int32_t pitch, const SDL_Rect& place) const;
+    // Hands what is queued to the server, without waiting for it.
+    void Flush() const;
 
 private:
     void* display_ = nullptr;   // Display*

@@ -187,7 +187,7 @@ void TPictureScaler::ScalePart(const TBitmap& picture, const TRect& part, std::u
     const auto width = std::size_t(part.right - part.left);
     for (std::int32_t y = part.top; y < part.bottom; ++y) {
         const TPixel* row = picture.Row(y).subspan(std::size_t(part.left), width).data();
-        auto* first = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(y) * m * pitch) + part.left * m;
+        auto* first = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(y - part.top) * m * pitch);
         if (m == 1) {
             PackRow(row, first, width);
             continue;

@@ -38,7 +38,7 @@ public:
     bool ScalesInBlocks() const { return size_ > 0 && size_ % picture_ == 0; }
     // The block of the output that shows the picture's rectangle (in blocks only).
     TRect OutputRect(const TRect& part) const;
-    // Writes only that block; `out` and `pitch` as for Scale.
+    // Writes only that block, its top-left output pixel at `out`; `pitch` as for Scale.
     void ScalePart(const TBitmap& picture, const TRect& part, std::uint8_t* out, std::int32_t pitch) const;
 
     // One output column's or row's source: pixel `index`, blended with the

@@ -37,18 +37,28 @@ public:
     }
 };
 
-// The window's pixels, one of each scale × scale block, as client pixels.
-std::vector<TPixel> WindowPixels(Display* display, Window w, std::int32_t side, std::int32_t scale)
+// The window's pixels, row by row, as client pixels.
+std::vector<TPixel> WindowPixels(Display* display, Window w, std::int32_t side)
 {
     std::vector<TPixel> pixels;
     XImage* image = XGetImage(display, w, 0, 0, unsigned(side), unsigned(side), AllPlanes, ZPixmap);
     if (!image) return pixels;
-    for (std::int32_t y = 0; y < side; y += scale)
-        for (std::int32_t x = 0; x < side; x += scale) {
+    for (std::int32_t y = 0; y < side; ++y)
+        for (std::int32_t x = 0; x < side; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
             pixels.push_back(TPixel{std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16)});
         }
     XDestroyImage(image);
+    return pixels;
+}
+
+// The bitmap's pixels, each grown to a scale × scale block, row by row.
+std::vector<TPixel> InBlocks(const TBitmap& bitmap, std::int32_t scale)
+{
+    std::vector<TPixel> pixels;
+    for (std::int32_t y = 0; y < bitmap.Height() * scale; ++y)
+        for (std::int32_t x = 0; x < bitmap.Width() * scale; ++x)
+            pixels.push_back(bitmap.Row(y / scale)[std::size_t(x / scale)]);
     return pixels;
 }
 
@@ -204,16 +214,17 @@ TEST_F(OnXvfb, AfterSmallChangesTheWindowStillShowsTheWholeClientArea)
         sprite.Canvas().FillRect({0, 0, 20, 20});
         form.Canvas().BitBlt(405, 3, 20, 20, sprite, 0, 0, SRCCOPY);  // cut by the right edge
         form.Canvas().SetBrushColor(RGB(1, 250, 3));
-        form.Canvas().FillRect({100, 200, 103, 260});
+        form.Canvas().FillRect({100, 200, 103, 260});  // tall: several bands at scale 2
+        form.Canvas().SetBrushColor(RGB(90, 4, 160));
+        form.Canvas().FillRect({0, 50, 416, 90});  // wide: several bands at scale 1
         form.Client().Row(415)[0] = TPixel{7, 7, 7};
-        form.Client().Touch();
+        form.Client().Touch(TRect{0, 415, 1, 416});
         for (int i = 0; i < 20; ++i) {
             Application::ProcessMessages();
             std::this_thread::sleep_for(10ms);
         }
-        const std::vector<TPixel> shown = WindowPixels(display, FindWindow(display, DefaultRootWindow(display), "Change test"),
-                                                       416 * scale, scale);
-        EXPECT_EQ(shown, form.Client().Pixels()) << "at scale " << scale;
+        const Window w = FindWindow(display, DefaultRootWindow(display), "Change test");
+        EXPECT_TRUE(WindowPixels(display, w, 416 * scale) == InBlocks(form.Client(), scale)) << "at scale " << scale;
         Application::DestroyForm();
         Application::Finalize();
     }

@@ -85,8 +85,9 @@ TEST(PictureScaler, APartDrawnAloneIsTheSameBlockOfTheWhole)
             scaler.Prepare(side, side * k);
             ASSERT_TRUE(scaler.ScalesInBlocks());
             std::vector<std::uint32_t> out(whole.size(), Untouched);
-            scaler.ScalePart(picture, part, reinterpret_cast<std::uint8_t*>(out.data()), side * k * 4);
             const TRect block = scaler.OutputRect(part);
+            const std::size_t corner = std::size_t(block.top * side * k + block.left);
+            scaler.ScalePart(picture, part, reinterpret_cast<std::uint8_t*>(out.data() + corner), side * k * 4);
             EXPECT_EQ(block, (TRect{part.left * k, part.top * k, part.right * k, part.bottom * k}));
             for (std::int32_t y = 0; y < side * k; ++y)
                 for (std::int32_t x = 0; x < side * k; ++x) {
