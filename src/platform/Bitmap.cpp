@@ -329,6 +329,13 @@ void TBitmap::Touch(const TRect& area)
     if (tracking_) changes_.Mark(area);
 }
 
+void TBitmap::SwapChanges(TChangeMap& other)
+{
+    if (!tracking_ || other.Width() != changes_.Width() || other.Height() != changes_.Height())
+        throw std::invalid_argument("TBitmap: swapping in a change map of another size");
+    std::swap(changes_, other);
+}
+
 void TBitmap::TrackChanges()
 {
     tracking_ = true;

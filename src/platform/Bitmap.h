@@ -155,6 +155,9 @@ public:
     bool TracksChanges() const { return tracking_; }
     const TChangeMap& Changes() const { return changes_; }
     void ClearChanges() { changes_.Clear(); }
+    // Trades the map for another of the same size, which drawing then marks:
+    // a caller sets apart what some drawing changed, and swaps back.
+    void SwapChanges(TChangeMap& other);
 
     const std::vector<TPixel>& Pixels() const { return pixels_; }
 

@@ -64,6 +64,41 @@ void TChangeMap::Add(const TChangeMap& other)
 
 void TChangeMap::Clear() { std::fill(bits_.begin(), bits_.end(), 0); }
 
+bool TChangeMap::Touches(const TRect& rect) const
+{
+    const std::int32_t left = std::max(rect.left, 0), right = std::min(rect.right, width_);
+    const std::int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height_);
+    if (left >= right || top >= bottom) return false;
+    const std::int32_t first = left / Piece, last = (right - 1) / Piece;
+    for (std::int32_t word = first / WordBits; word <= last / WordBits; ++word) {
+        const TWord bits = RunBits(word, first, last);
+        for (std::int32_t row = top; row < bottom; ++row)
+            if (RowBits(row)[word] & bits) return true;
+    }
+    return false;
+}
+
+TRect TChangeMap::Bounds() const
+{
+    TRect bounds{};
+    std::int32_t first = pieces_, end = 0;
+    for (std::int32_t row = 0; row < height_; ++row) {
+        const TWord* bits = RowBits(row);
+        const std::int32_t here = Find(bits, 0, true);
+        if (here == pieces_) continue;
+        if (bounds.bottom == 0) bounds.top = row;
+        bounds.bottom = row + 1;
+        first = std::min(first, here);
+        for (std::int32_t word = words_ - 1; word >= 0; --word)
+            if (bits[word] != 0) {
+                end = std::max(end, word * WordBits + WordBits - std::countl_zero(bits[word]));
+                break;
+            }
+    }
+    if (end == 0) return {};
+    return {first * Piece, bounds.top, std::min(end * Piece, width_), bounds.bottom};
+}
+
 std::int32_t TChangeMap::Find(const TWord* row, std::int32_t from, bool changed) const
 {
     while (from < pieces_) {

@@ -17,6 +17,8 @@ public:
 
     // Covers a bitmap of this size, all of it changed. Allocates; nothing else does.
     void Resize(std::int32_t width, std::int32_t height);
+    std::int32_t Width() const { return width_; }
+    std::int32_t Height() const { return height_; }
     // Marks the pieces the rectangle touches; the part outside the bitmap is ignored.
     void Mark(const TRect& rect);
     void MarkPiece(std::int32_t piece, std::int32_t row);
@@ -24,6 +26,11 @@ public:
     // Marks every piece the other map (of a bitmap of the same size) marks.
     void Add(const TChangeMap& other);
     void Clear();
+    // Whether any piece the rectangle touches is marked.
+    bool Touches(const TRect& rect) const;
+    // The smallest rectangle around every marked piece, clipped to the
+    // bitmap; empty (left == right) when nothing is marked.
+    TRect Bounds() const;
 
     // The changed area as few rectangles: runs of changed pieces along a row,
     // joined with the same run of the rows below; clipped to the bitmap.

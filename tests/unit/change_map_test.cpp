@@ -49,6 +49,39 @@ TEST(ChangeMap, ChangedPiecesBecomeFewRectanglesClippedToTheBitmap)
     }
 }
 
+// Whether a rectangle meets a marked piece, and the box around them all, on a
+// map two words wide.
+TEST(ChangeMap, TouchesAndBoundsSeeWholePiecesAcrossWords)
+{
+    const struct {
+        const char* what;
+        std::vector<TRect> marks;
+        TRect bounds;
+        std::vector<std::pair<TRect, bool>> touches;
+    } cases[] = {
+        {"nothing", {}, {}, {{{0, 0, 700, 20}, false}}},
+        {"one piece",
+         {{9, 5, 10, 6}},
+         {8, 5, 16, 6},
+         {{{15, 5, 40, 6}, true}, {{16, 5, 40, 6}, false}, {{0, 6, 700, 20}, false}, {{9, 0, 10, 5}, false}}},
+        {"either side of a word's edge",
+         {{500, 3, 505, 4}, {520, 10, 521, 12}},
+         {496, 3, 528, 12},
+         {{{512, 0, 520, 20}, false}, {{519, 11, 700, 12}, true}, {{0, 3, 497, 4}, true}}},
+        {"the last piece ends at the bitmap", {{695, 19, 800, 30}}, {688, 19, 700, 20}, {{{699, 19, 900, 40}, true}}},
+        {"outside the bitmap", {}, {}, {{{-10, -10, 0, 0}, false}, {{700, 0, 800, 20}, false}}},
+    };
+    for (const auto& c : cases) {
+        TChangeMap map;
+        map.Resize(700, 20);
+        map.Clear();
+        for (const TRect& mark : c.marks) map.Mark(mark);
+        EXPECT_EQ(map.Bounds(), c.bounds) << c.what;
+        for (const auto& [rect, touches] : c.touches)
+            EXPECT_EQ(map.Touches(rect), touches) << c.what << ": " << rect.left << "," << rect.top;
+    }
+}
+
 TEST(ChangeMap, TheWorstCheckerboardFitsTheRoomItPromises)
 {
     TChangeMap map;
