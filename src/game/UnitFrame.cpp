@@ -65,10 +65,7 @@ void DrawMainBuf()
 
 void DrawSideBuf()
 {
-    ScreenBufSide->ClearBuf();
-    ScreenBufSide->DrawStatus();
-    ScreenBufSide->DrawStageName(StageNo);
-    ScreenBufSide->DrawScore(Score);
+    ScreenBufSide->DrawFrame(StageNo, Score);
     ScreenBufSide->Present();
 }
 

@@ -21,7 +21,8 @@ constexpr std::int32_t Margin = 128;
 
 constexpr std::int32_t GaugeWidth = 100;
 constexpr std::int32_t GaugeHeight = 20;
-constexpr std::int32_t MaxBlinkPhases = 9;
+constexpr std::int32_t MaxBlinkPhasesPerColor = 3;  // red, blue, yellow
+constexpr std::int32_t MaxBlinkPhases = 3 * MaxBlinkPhasesPerColor;
 constexpr std::int32_t MaxIcons = 5;
 constexpr std::int32_t IconSpacing = 32;
 // Both windows sit at work x 128 and the panel is shown 256 pixels further
@@ -59,9 +60,8 @@ TPixel Halved(TPixel p) { return TPixel{std::uint8_t(p.b / 2), std::uint8_t(p.g 
 
 TColor MaxColor(std::int32_t phase)
 {
-    if (phase < 3) return RGB(255, 64, 64);
-    if (phase < 6) return RGB(64, 64, 255);
-    return RGB(255, 255, 64);
+    constexpr std::array<TColor, 3> Colors{RGB(255, 64, 64), RGB(64, 64, 255), RGB(255, 255, 64)};
+    return Colors[std::size_t(phase / MaxBlinkPhasesPerColor)];
 }
 
 }  // namespace
@@ -113,6 +113,8 @@ void TScreenBuf::InitBuf(std::int32_t w, std::int32_t h, TPixel pixel)
     ResizeBitmap(Work, WorkRows, w + 2 * Margin, h + 2 * Margin);
     drawnParts_.reserve(Work.Changes().MaxRects());
     unshown_.Resize(Work.Width(), Work.Height());
+    kept_.Resize(Work.Width(), Work.Height());
+    kept_.Clear();
     FillBitmap(Back, BackRows, w, h, pixel);
     plainBack_ = TPlainBack{pixel, Back.Generation()};
     restoredBack_.reset();
@@ -147,6 +149,11 @@ void TScreenBuf::Restore(const TRect& part)
         const std::span<TPixel> row = WorkRows[std::size_t(y)];
         std::fill(row.begin() + part.left, row.begin() + part.right, plainBack_->pixel);
     }
+}
+
+bool TScreenBuf::WillRestore(const TRect& area) const
+{
+    return restoredBack_ != Back.Generation() || Work.Changes().Touches(InWindow(area));
 }
 
 TRect TScreenBuf::InWindow(const TRect& part) const
@@ -213,6 +220,7 @@ void TScreenBufSide::InitSide(std::int32_t w, std::int32_t h, const TPanelPlayer
     ScreenX = PanelOffset;
     LoadPicture(SideBackPath, Back);
     Player = player;
+    keptParts_ = {};
     Lives.LoadBmp("mine", 12, Work, 1);
     LivesAnim.Init(1);
     MaxBlink = 0;
@@ -225,10 +233,26 @@ void TScreenBufSide::InitSide(std::int32_t w, std::int32_t h, const TPanelPlayer
     }
 }
 
-void TScreenBufSide::DrawStatus()
+// A text left standing lies under ships drawn before it in the frame, where
+// drawing it anew would put it over them. The ships stay below the gauge, far
+// from the texts, so no pixel differs for it.
+void TScreenBufSide::DrawFrame(std::int32_t stage, std::int32_t score)
 {
-    DrawGauge();
+    if (*Player.energy == FullEnergy) MaxBlink = (MaxBlink + 1) % MaxBlinkPhases;
+    const std::array<std::int64_t, KeptCount> shows{GaugeShows(), stage, score};
+    const std::array<bool, KeptCount> redraw = PlanKeptParts(keptParts_, shows);
+    ClearBuf();
+    if (redraw[KeptGauge]) DrawKept(keptParts_[KeptGauge], shows[KeptGauge], [this] { DrawGauge(); });
     DrawLives();
+    if (redraw[KeptName]) DrawKept(keptParts_[KeptName], stage, [this, stage] { DrawStageName(stage); });
+    if (redraw[KeptScore]) DrawKept(keptParts_[KeptScore], score, [this, score] { DrawScore(score); });
+}
+
+std::int64_t TScreenBufSide::GaugeShows() const
+{
+    const std::int32_t energy = *Player.energy;
+    const std::int64_t maxColor = energy == FullEnergy ? 1 + MaxBlink / MaxBlinkPhasesPerColor : 0;
+    return std::int64_t(GaugeWidth * energy / FullEnergy) * 4 + maxColor;
 }
 
 void TScreenBufSide::DrawGauge()
@@ -239,7 +263,6 @@ void TScreenBufSide::DrawGauge()
     Work.Canvas().BitBlt(left, top, gw, GaugeHeight, Gauge, 0, 0, SRCCOPY);
     Work.Canvas().BitBlt(left + gw, top, GaugeWidth - gw, GaugeHeight, GaugeEmpty, 0, 0, SRCCOPY);
     if (energy != FullEnergy) return;
-    MaxBlink = (MaxBlink + 1) % MaxBlinkPhases;
     SetFont(MaxColor(MaxBlink), SmallTextPoints);
     PutText(OriginX + MaxLabelAt.x, OriginY + MaxLabelAt.y, "MAX");
     ResetColors();

@@ -59,9 +59,29 @@ public:
     void SetBrushRGB(std::uint8_t r, std::uint8_t g, std::uint8_t b);
     void SetBrushWhite();
 
+protected:
+    // A part drawn the same way frame after frame (a text, a gauge). It stays
+    // in Work, shown but never restored, until what it shows changes or the
+    // clear restores its place because something else was drawn over it.
+    struct TKeptPart {
+        std::optional<std::int64_t> shows;  // what it showed when last drawn
+        TRect area{};  // the pieces of Work that drawing changed
+    };
+    // Before ClearBuf: whether each part must be drawn anew, with what it
+    // shows now; the places of those parts are restored by the clear. A place
+    // restored can take a piece of another part's, which is then drawn too.
+    template <std::size_t N>
+    std::array<bool, N> PlanKeptParts(const std::array<TKeptPart, N>& parts, const std::array<std::int64_t, N>& shows);
+    // Draws a part as a kept one: what it changes is shown at the next
+    // present, and not restored at the next clear.
+    template <typename Draw>
+    void DrawKept(TKeptPart& part, std::int64_t shows, Draw draw);
+
 private:
     // The part of a rectangle of Work inside the window (empty when none).
     TRect InWindow(const TRect& part) const;
+    // Whether the next ClearBuf restores any of these pieces of the window.
+    bool WillRestore(const TRect& area) const;
     void Restore(const TRect& part);
 
     // Back's one colour, while Back is still the plain fill it started as: a
@@ -75,8 +95,37 @@ private:
     std::vector<TRect> drawnParts_;  // room for every rectangle Work's changes can make
     std::optional<std::uint32_t> restoredBack_;  // Back's generation at the last whole restore
     TChangeMap unshown_;  // parts of Work changed since the last present
+    TChangeMap kept_;  // what a kept part's drawing changes, while it draws
     std::optional<std::uint32_t> shownForeignDrawings_;  // the client's foreign drawings at the last present
 };
+
+template <std::size_t N>
+std::array<bool, N> TScreenBuf::PlanKeptParts(const std::array<TKeptPart, N>& parts,
+                                              const std::array<std::int64_t, N>& shows)
+{
+    std::array<bool, N> redraw{};
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (redraw[i] || (parts[i].shows == shows[i] && !WillRestore(parts[i].area))) continue;
+            redraw[i] = true;
+            Work.Touch(parts[i].area);
+            more = true;
+        }
+    }
+    return redraw;
+}
+
+template <typename Draw>
+void TScreenBuf::DrawKept(TKeptPart& part, std::int64_t shows, Draw draw)
+{
+    Work.SwapChanges(kept_);
+    draw();
+    Work.SwapChanges(kept_);
+    part = {shows, kept_.Bounds()};
+    unshown_.Add(kept_);
+    kept_.Clear();
+}
 
 // The player's fields the side panel shows: pointers into the player, read
 // as they change (not owned).
@@ -101,13 +150,25 @@ public:
     std::int32_t MaxBlink = 0;  // colour phase 0 … 8 of "MAX"
 
     void InitSide(std::int32_t w, std::int32_t h, const TPanelPlayer& player, TPixel pixel);
-    void DrawStatus();
+    // Clears the panel and draws a frame of it: the gauge, the ships in
+    // reserve, the stage name and the score, in that order. The gauge and the
+    // texts are drawn again only when what they show changed or something
+    // was drawn over them; the ships, which move, every frame.
+    void DrawFrame(std::int32_t stage, std::int32_t score);
+    // Every glyph the panel writes, rendered once at start-up.
+    void PrepareText();
+
+private:
+    enum TKept : std::size_t { KeptGauge, KeptName, KeptScore, KeptCount };
+
+    // What the gauge shows: its lit width and the colour of "MAX", if shown.
+    std::int64_t GaugeShows() const;
     void DrawGauge();
     void DrawLives();
     void DrawStageName(std::int32_t n);
     void DrawScore(std::int32_t score);
-    // Every glyph the panel writes, rendered once at start-up.
-    void PrepareText();
+
+    std::array<TKeptPart, KeptCount> keptParts_{};
 };
 
 // One star of the playfield's falling star field: its head, speed and colours.

@@ -98,10 +98,7 @@ void DrawCharacters()
 {
     ScreenBufMain->ClearBuf();
     for (TChara* chara : AllCharas) chara->draw();
-    ScreenBufSide->ClearBuf();
-    ScreenBufSide->DrawStatus();
-    ScreenBufSide->DrawStageName(StageNo);
-    ScreenBufSide->DrawScore(Score);
+    ScreenBufSide->DrawFrame(StageNo, Score);
 }
 
 void PlayFrame(std::int32_t frame)
@@ -131,7 +128,7 @@ TEST(NoAllocation, FramesOfCharactersMovingCollidingAndDrawnAllocateNothing)
     // Every glyph the panel shows, rendered once into the cache.
     Mine->lives = 6;
     DrawCharacters();
-    ScreenBufSide->DrawScore(1234567890);
+    ScreenBufSide->DrawFrame(StageNo, 1234567890);
     Mine->lives = 5;
     Score = 5000;
     for (std::uint8_t key : {VK::Z, VK::X, VK::C, VK::A, VK::S, VK::Left, VK::Up, VK::D}) KeyTableKeyDown(key);

@@ -155,9 +155,7 @@ TEST_F(Playfield, EveryPresentLeavesTheClientAreaShowingTheWindow)
         field.UpdateBackground(2);
         if (frame % 6 == 0) field.DrawBlast(150, 200, 30 + frame);
         field.Work.Canvas().FillRect({140 + frame * 5, 300, 150 + frame * 5, 310});
-        side.ClearBuf();
-        side.DrawStageName(frame % 3);
-        side.DrawScore(frame * 1111);
+        side.DrawFrame(frame % 3, frame / 2 * 1111);
         if (frame % 10 == 7) continue;  // drawn, never shown
         field.Present();
         side.Present();

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,11 +19,7 @@ protected:
     TGameRuntime runtime;
     TScreenBufSide& panel = *ScreenBufSide;
 
-    void Draw()
-    {
-        panel.ClearBuf();
-        panel.DrawStatus();
-    }
+    void Draw() { panel.DrawFrame(0, 0); }
     TPixel At(std::int32_t x, std::int32_t y) { return panel.Work.Row(y)[x]; }
     // How many pixels of the box have exactly this colour.
     std::int32_t Count(TColor color, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
@@ -144,34 +143,36 @@ TEST_F(SidePanel, StageNamesAndScoresEndTwoPixelsInsideTheWindow)
     // Panel rows of the stage name and of the score's figure (its label lies further left).
     constexpr std::int32_t NameTop = 0, NameBottom = 34, ScoreTop = 155, ScoreBottom = 190;
     constexpr std::int32_t LastColumn = 416 - 1 - 2;
-    const auto drawn = [this](auto draw, std::int32_t top, std::int32_t bottom) {
-        panel.ClearBuf();
+    // Each frame on a black work bitmap, so that only its own drawing shows.
+    const auto drawn = [this](std::int32_t stage, std::int32_t score, std::int32_t top, std::int32_t bottom) {
+        panel.Work.Canvas().SetBrushColor(clBlack);
+        panel.Work.Canvas().FillRect({0, 0, panel.Work.Width(), panel.Work.Height()});
+        panel.Back.Touch();  // restored whole at the clear
         TBitmap before;
-        before.Assign(panel.Work);
-        draw();
+        before.SetSize(panel.Work.Width(), panel.Work.Height());
+        before.Canvas().BitBlt(panel.OriginX, panel.OriginY, panel.Width, panel.Height, panel.Back, 0, 0, SRCCOPY);
+        panel.DrawFrame(stage, score);
         return LitColumns(panel, before, top, bottom);
     };
     for (std::int32_t stage : {0, 9, 10}) {
-        const TLitColumns lit = drawn([&] { panel.DrawStageName(stage); }, NameTop, NameBottom);
+        const TLitColumns lit = drawn(stage, 0, NameTop, NameBottom);
         EXPECT_GE(lit.first, 256 + 60) << StageName(stage).View();
         EXPECT_LE(lit.last, LastColumn) << StageName(stage).View();
     }
     for (std::int32_t score : {88888, 123456, 999999}) {
-        const TLitColumns lit = drawn([&] { panel.DrawScore(score); }, ScoreTop, ScoreBottom);
+        const TLitColumns lit = drawn(0, score, ScoreTop, ScoreBottom);
         EXPECT_GE(lit.first, 256 + 75) << score;
         EXPECT_LE(lit.last, LastColumn) << score;
     }
     // All six digits are drawn: the sixth reaches about a digit further than the fifth.
-    const TLitColumns five = drawn([&] { panel.DrawScore(12345); }, ScoreTop, ScoreBottom);
-    const TLitColumns six = drawn([&] { panel.DrawScore(123456); }, ScoreTop, ScoreBottom);
+    const TLitColumns five = drawn(0, 12345, ScoreTop, ScoreBottom);
+    const TLitColumns six = drawn(0, 123456, ScoreTop, ScoreBottom);
     EXPECT_GE(six.last - five.last, 8);
 }
 
 TEST_F(SidePanel, NameAndScoreAreWhiteTextAndTheWindowIsShownAtTheRight)
 {
-    panel.ClearBuf();
-    panel.DrawStageName(3);
-    panel.DrawScore(42);
+    panel.DrawFrame(3, 42);
     EXPECT_GT(Count(clWhite, 188, 128, 300, 160), 0) << "the stage name";
     EXPECT_GT(Count(clWhite, 215, 268, 290, 290), 0) << "\"score\"";
     EXPECT_GT(Count(clWhite, 203, 283, 300, 312), 0) << "the score";
@@ -179,6 +180,39 @@ TEST_F(SidePanel, NameAndScoreAreWhiteTextAndTheWindowIsShownAtTheRight)
     const TBitmap& client = runtime.Form().Client();
     EXPECT_EQ(client.Row(140)[256 + 70], panel.Work.Row(128 + 140)[128 + 70]);
     EXPECT_EQ(client.Row(0)[255], TPixel{}) << "the playfield's side is untouched";
+}
+
+// The window's pixels of a panel frame after frame, as the script sets the
+// player: energy charging, full (with "MAX" blinking) and spent; the score,
+// stage and reserve changing; a ship entering across the gauge. With `whole`,
+// each frame is drawn from a background restored whole, every part anew.
+std::vector<std::vector<TPixel>> PanelFrames(bool whole)
+{
+    TGameRuntime runtime;
+    TScreenBufSide& panel = *ScreenBufSide;
+    std::vector<std::vector<TPixel>> frames;
+    for (std::int32_t f = 0; f < 80; ++f) {
+        Mine->energy = f < 20 ? f * 100 : f < 50 ? 2000 : 1500;
+        Mine->lives = f < 30 ? 3 : 7;
+        Mine->entering = f >= 52 && f < 59;
+        Mine->x = 400 + 4 * (f - 52);  // from the first icon, across the gauge
+        Mine->y = 512 - 20 * (f - 52);
+        if (whole) panel.Back.Touch();
+        panel.DrawFrame(f < 40 ? 3 : 10, f == 60 ? 123456 : f / 4 * 10);
+        std::vector<TPixel>& window = frames.emplace_back();
+        for (std::int32_t y = panel.OriginY; y < panel.OriginY + panel.Height; ++y) {
+            const std::span<const TPixel> row = std::as_const(panel.Work).Row(y).subspan(std::size_t(panel.OriginX));
+            window.insert(window.end(), row.begin(), row.begin() + panel.Width);
+        }
+    }
+    return frames;
+}
+
+TEST(SidePanelFrames, PartsLeftStandingShowWhatDrawingEverythingWouldShow)
+{
+    const std::vector<std::vector<TPixel>> kept = PanelFrames(false), whole = PanelFrames(true);
+    ASSERT_EQ(kept.size(), whole.size());
+    for (std::size_t f = 0; f < kept.size(); ++f) EXPECT_TRUE(kept[f] == whole[f]) << "frame " << f;
 }
 
 }  // namespace
