@@ -7,6 +7,7 @@
 #include "game/GameProgram.h"
 #include "game/Replays.h"
 #include "platform/Folders.h"
+#include "platform/HugePages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +42,7 @@ int RunGame(const TGameOptions& options)
 
 int main(int argc, char** argv)
 {
+    Platform::BackHeapWithHugePages();
     const TGameOptions options = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     switch (options.action) {
     case TProgramAction::ShowHelp: std::fputs(UsageText().c_str(), stdout); return EXIT_SUCCESS;
