@@ -139,16 +139,19 @@ void TScreenBuf::ClearBuf()
 
 void TScreenBuf::Restore(const TRect& part)
 {
-    if (part.left >= part.right) return;
+    if (part.left >= part.right || part.top >= part.bottom) return;
     if (!plainBack_ || plainBack_->generation != Back.Generation()) {
         Work.Canvas().BitBlt(part.left, part.top, part.right - part.left, part.bottom - part.top, Back,
                              part.left - OriginX, part.top - OriginY, SRCCOPY);
         return;
     }
-    for (std::int32_t y = part.top; y < part.bottom; ++y) {
-        const std::span<TPixel> row = WorkRows[std::size_t(y)];
-        std::fill(row.begin() + part.left, row.begin() + part.right, plainBack_->pixel);
-    }
+    // One row filled, the others copied from it: a copy of whole bytes runs
+    // several times faster than storing three-byte pixels one by one.
+    const auto width = std::size_t(part.right - part.left);
+    const std::span<TPixel> first = WorkRows[std::size_t(part.top)].subspan(std::size_t(part.left), width);
+    std::fill(first.begin(), first.end(), plainBack_->pixel);
+    for (std::int32_t y = part.top + 1; y < part.bottom; ++y)
+        std::copy(first.begin(), first.end(), WorkRows[std::size_t(y)].begin() + part.left);
 }
 
 bool TScreenBuf::WillRestore(const TRect& area) const
