@@ -21,8 +21,10 @@ constexpr std::int32_t Margin = 128;
 
 constexpr std::int32_t GaugeWidth = 100;
 constexpr std::int32_t GaugeHeight = 20;
-constexpr std::int32_t MaxBlinkPhasesPerColor = 3;  // red, blue, yellow
-constexpr std::int32_t MaxBlinkPhases = 3 * MaxBlinkPhasesPerColor;
+// "MAX" blinks red, blue and yellow, each for three frames.
+constexpr std::array<TColor, 3> MaxColors{RGB(255, 64, 64), RGB(64, 64, 255), RGB(255, 255, 64)};
+constexpr std::int32_t MaxBlinkPhasesPerColor = 3;
+constexpr std::int32_t MaxBlinkPhases = std::int32_t(MaxColors.size()) * MaxBlinkPhasesPerColor;
 constexpr std::int32_t MaxIcons = 5;
 constexpr std::int32_t IconSpacing = 32;
 // Both windows sit at work x 128 and the panel is shown 256 pixels further
@@ -58,11 +60,7 @@ constexpr std::int32_t CenterTextX = 208, CenterTextY = 308;
 
 TPixel Halved(TPixel p) { return TPixel{std::uint8_t(p.b / 2), std::uint8_t(p.g / 2), std::uint8_t(p.r / 2)}; }
 
-TColor MaxColor(std::int32_t phase)
-{
-    constexpr std::array<TColor, 3> Colors{RGB(255, 64, 64), RGB(64, 64, 255), RGB(255, 255, 64)};
-    return Colors[std::size_t(phase / MaxBlinkPhasesPerColor)];
-}
+TColor MaxColor(std::int32_t phase) { return MaxColors[std::size_t(phase / MaxBlinkPhasesPerColor)]; }
 
 }  // namespace
 
@@ -254,8 +252,9 @@ void TScreenBufSide::DrawFrame(std::int32_t stage, std::int32_t score)
 std::int64_t TScreenBufSide::GaugeShows() const
 {
     const std::int32_t energy = *Player.energy;
-    const std::int64_t maxColor = energy == FullEnergy ? 1 + MaxBlink / MaxBlinkPhasesPerColor : 0;
-    return std::int64_t(GaugeWidth * energy / FullEnergy) * 4 + maxColor;
+    // 0 without "MAX", else 1 + the colour's place in MaxColors.
+    const std::int64_t maxShown = energy == FullEnergy ? 1 + MaxBlink / MaxBlinkPhasesPerColor : 0;
+    return std::int64_t(GaugeWidth * energy / FullEnergy) * std::int64_t(1 + MaxColors.size()) + maxShown;
 }
 
 void TScreenBufSide::DrawGauge()

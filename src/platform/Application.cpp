@@ -201,9 +201,7 @@ void CollectChangedParts(const TBitmap& picture)
 {
     const std::size_t most = picture.Changes().MaxRects();
     if (state.changedParts.capacity() < most) state.changedParts.reserve(most);
-    if (state.changedRects.capacity() < most) state.changedRects.reserve(most);
     state.changedParts.clear();
-    state.changedRects.clear();
     picture.Changes().Rects(state.changedParts);
     JoinNearby(state.changedParts, RequestPixels);
 }
@@ -211,6 +209,9 @@ void CollectChangedParts(const TBitmap& picture)
 // Scales the changed parts into the window's pixels and notes where they lie.
 void ScaleChangedParts(const TBitmap& picture, const TPictureLayout& layout, SDL_Surface& surface)
 {
+    if (state.changedRects.capacity() < state.changedParts.capacity())
+        state.changedRects.reserve(state.changedParts.capacity());
+    state.changedRects.clear();
     auto* square = static_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(layout.y) * surface.pitch +
                    std::ptrdiff_t(layout.x) * 4;
     for (const TRect& part : state.changedParts) {

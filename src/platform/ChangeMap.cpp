@@ -26,21 +26,26 @@ TChangeMap::TWord TChangeMap::RunBits(std::int32_t word, std::int32_t first, std
     return upToTo & ~((TWord{1} << from) - 1);
 }
 
-// Word by word, so that a tall rectangle costs one OR a row.
-void TChangeMap::MarkRuns(std::int32_t top, std::int32_t bottom, std::int32_t first, std::int32_t last)
+std::optional<TChangeMap::TPieces> TChangeMap::PiecesOf(const TRect& rect) const
 {
-    for (std::int32_t word = first / WordBits; word <= last / WordBits; ++word) {
-        const TWord bits = RunBits(word, first, last);
-        for (std::int32_t row = top; row < bottom; ++row) RowBits(row)[word] |= bits;
+    const std::int32_t left = std::max(rect.left, 0), right = std::min(rect.right, width_);
+    const std::int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height_);
+    if (left >= right || top >= bottom) return std::nullopt;
+    return TPieces{top, bottom, left / Piece, (right - 1) / Piece};
+}
+
+// Word by word, so that a tall rectangle costs one OR a row.
+void TChangeMap::MarkRuns(const TPieces& p)
+{
+    for (std::int32_t word = p.first / WordBits; word <= p.last / WordBits; ++word) {
+        const TWord bits = RunBits(word, p.first, p.last);
+        for (std::int32_t row = p.top; row < p.bottom; ++row) RowBits(row)[word] |= bits;
     }
 }
 
 void TChangeMap::Mark(const TRect& rect)
 {
-    const std::int32_t left = std::max(rect.left, 0), right = std::min(rect.right, width_);
-    const std::int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height_);
-    if (left >= right || top >= bottom) return;
-    MarkRuns(top, bottom, left / Piece, (right - 1) / Piece);
+    if (const std::optional<TPieces> pieces = PiecesOf(rect)) MarkRuns(*pieces);
 }
 
 void TChangeMap::MarkPiece(std::int32_t piece, std::int32_t row)
@@ -52,7 +57,7 @@ void TChangeMap::MarkPiece(std::int32_t piece, std::int32_t row)
 
 void TChangeMap::MarkAll()
 {
-    if (pieces_ > 0) MarkRuns(0, height_, 0, pieces_ - 1);
+    if (pieces_ > 0) MarkRuns(TPieces{0, height_, 0, pieces_ - 1});
 }
 
 void TChangeMap::Add(const TChangeMap& other)
@@ -66,13 +71,11 @@ void TChangeMap::Clear() { std::fill(bits_.begin(), bits_.end(), 0); }
 
 bool TChangeMap::Touches(const TRect& rect) const
 {
-    const std::int32_t left = std::max(rect.left, 0), right = std::min(rect.right, width_);
-    const std::int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height_);
-    if (left >= right || top >= bottom) return false;
-    const std::int32_t first = left / Piece, last = (right - 1) / Piece;
-    for (std::int32_t word = first / WordBits; word <= last / WordBits; ++word) {
-        const TWord bits = RunBits(word, first, last);
-        for (std::int32_t row = top; row < bottom; ++row)
+    const std::optional<TPieces> p = PiecesOf(rect);
+    if (!p) return false;
+    for (std::int32_t word = p->first / WordBits; word <= p->last / WordBits; ++word) {
+        const TWord bits = RunBits(word, p->first, p->last);
+        for (std::int32_t row = p->top; row < p->bottom; ++row)
             if (RowBits(row)[word] & bits) return true;
     }
     return false;

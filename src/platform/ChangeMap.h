@@ -9,6 +9,7 @@
 #include "Rect.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class TChangeMap {
@@ -52,8 +53,13 @@ private:
     const TWord* RowBits(std::int32_t row) const { return bits_.data() + std::size_t(row) * std::size_t(words_); }
     // The bits of pieces first … last that lie in this word of a row.
     static TWord RunBits(std::int32_t word, std::int32_t first, std::int32_t last);
-    // Marks pieces first … last of rows top … bottom - 1.
-    void MarkRuns(std::int32_t top, std::int32_t bottom, std::int32_t first, std::int32_t last);
+    // Pieces first … last of rows top … bottom - 1.
+    struct TPieces {
+        std::int32_t top, bottom, first, last;
+    };
+    // The pieces a rectangle touches inside the bitmap; none when it lies outside.
+    std::optional<TPieces> PiecesOf(const TRect& rect) const;
+    void MarkRuns(const TPieces& pieces);
     // The first piece at or after `from` that is changed (or unchanged), else the row's end.
     std::int32_t Find(const TWord* row, std::int32_t from, bool changed) const;
 
